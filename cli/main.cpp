@@ -1,0 +1,54 @@
+#include "cli/commands.h"
+#include "common/error.h"
+#include "common/format_settings.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <array>
+#include <cstdio>
+
+namespace quelm::cli {
+namespace {
+
+constexpr std::array<Command, 0> kCommands = {};
+
+int printUsage(QTextStream& stream) {
+    stream << "usage: quelm-payroll COMMAND [ARGUMENTS]\n\ncommands:\n";
+    for (const Command& command : kCommands) {
+        stream << "  " << command.usage << '\n';
+    }
+    stream.flush();
+    return kStopped;
+}
+
+}  // namespace
+}  // namespace quelm::cli
+
+int main(int argc, char* argv[]) {
+    using namespace quelm::cli;
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quelm-payroll"));
+    quelm::ApplyDateFormats();
+
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    QTextStream err(stderr);
+    if (arguments.isEmpty() || arguments.first() == QLatin1String("--help")) {
+        QTextStream out(stdout);
+        printUsage(out);
+        return arguments.isEmpty() ? kStopped : kDone;
+    }
+    const QString name = arguments.takeFirst();
+    for (const Command& command : kCommands) {
+        if (name == QLatin1String(command.name)) {
+            try {
+                return command.run(arguments);
+            } catch (const quelm::Error& error) {
+                err << "error: " << error.text() << Qt::endl;
+                return kStopped;
+            }
+        }
+    }
+    err << "error: unknown command '" << name << "'\n";
+    return printUsage(err);
+}

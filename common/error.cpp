@@ -1,0 +1,7 @@
+#include "common/error.h"
+
+namespace quelm {
+
+Error::Error(QString text) : text_(std::move(text)), utf8_(text_.toStdString()) {}
+
+}  // namespace quelm

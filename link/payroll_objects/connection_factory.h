@@ -1,0 +1,13 @@
+#pragma once
+
+#include "link/payroll_objects/payroll_objects.h"
+
+#include <functional>
+
+namespace quelm::payroll {
+
+// Obtains a Connection object: the one seam through which the link and the legacy class reach
+// the payroll data objects.
+using ConnectionFactory = std::function<std::shared_ptr<IConnection>()>;
+
+}  // namespace quelm::payroll

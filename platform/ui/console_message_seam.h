@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/ui/message_seam.h"
+
+#include <QTextStream>
+
+namespace quelm {
+
+// The command line's seam: a box becomes one "kind: text" line on stderr (carriage returns in the
+// text become blanks) and is answered by its default button, or by the answer set for its kind of
+// question. File dialogs answer with the names set beforehand.
+class ConsoleMessageSeam : public MessageSeam {
+public:
+    ConsoleMessageSeam();
+
+    void setSaveFileName(const QString& name) { saveFileName_ = name; }
+    void setOpenFileName(const QString& name) { openFileName_ = name; }
+    // Answers every question that offers this button; questions without it get their default.
+    void setQuestionAnswer(MessageButton answer) { questionAnswer_ = answer; }
+
+    MessageButton show(const Message& message) override;
+    QString openFileName(const FileDialogRequest& request) override;
+    QString saveFileName(const FileDialogRequest& request) override;
+    QString folderName(const QString& title, const QString& start) override;
+    void processPendingMessages() override;
+
+private:
+    QTextStream err_;
+    QString saveFileName_;
+    QString openFileName_;
+    MessageButton questionAnswer_ = MessageButton::None;
+};
+
+}  // namespace quelm
