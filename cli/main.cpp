@@ -1,17 +1,27 @@
 #include "cli/commands.h"
+#include "cli/company_command.h"
+#include "cli/data_command.h"
+#include "cli/demo_command.h"
+#include "cli/pass_command.h"
+#include "cli/settings_command.h"
 #include "common/error.h"
 #include "common/format_settings.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <array>
 #include <cstdio>
 
 namespace quelm::cli {
 namespace {
 
-constexpr std::array<Command, 0> kCommands = {};
+constexpr Command kCommands[] = {
+    {"company", kCompanyUsage, runCompanyCommand},
+    {"data", kDataUsage, runDataCommand},
+    {"demo", kDemoUsage, runDemoCommand},
+    {"pass", kPassUsage, runPassCommand},
+    {"settings", kSettingsUsage, runSettingsCommand},
+};
 
 int printUsage(QTextStream& stream) {
     stream << "usage: quelm-payroll COMMAND [ARGUMENTS]\n\ncommands:\n";

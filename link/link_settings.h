@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,14 @@ struct LinkSettings {
 // The settings key below HKEY_CURRENT_USER (and, in older installations, HKEY_LOCAL_MACHINE).
 inline constexpr char kLinkSettingsKey[] = "SOFTWARE\\Veltran\\Sage Payroll";
 
+// What the readers show before the failure's own text: the run, and the setup dialog.
+inline constexpr char kRunReadFailurePrefix[] = "Error reading preferences\r";
+inline constexpr char kSetupReadFailurePrefix[] = "Error reading preferences \r";
+// The run stops with this after WriteDefaultSettings has created the key.
+inline constexpr char kDefaultSettingsAddedText[] =
+    "Default settings added to registry.\rPlease ensure the settings are correct\rbefore running "
+    "the link again.";
+
 // Run side. Creates the key with the run's defaults when it is missing and returns true then
 // (the run stops with its "Default settings added to registry..." message).
 bool WriteDefaultSettings(Registry& registry);
@@ -33,5 +42,47 @@ bool WriteDefaultSettings(Registry& registry);
 // Run side: reads the settings with the run's defaults and the password unscrambled and
 // trimmed. Throws quelm::Error with the failure's own text.
 LinkSettings readRunSettings(const Registry& registry);
+
+// Setup side: reads with the setup dialog's defaults (no database, "MANAGER", PathCount 10),
+// including PathCount and the database list, without writing anything. Throws quelm::Error.
+LinkSettings readSetupSettings(const Registry& registry);
+
+// When the user has no settings key and the machine has the older machine-wide one, copies its
+// user, scrambled password, PathCount, switches and database list into a new user's key
+// (DBFile empty, field positions left out). Returns whether it did.
+bool carryOverMachineSettings(Registry& registry);
+
+// The setup dialog's opening: the carry-over, then readSetupSettings. Throws quelm::Error; the
+// dialog then reports it after kSetupReadFailurePrefix and starts from a plain LinkSettings{}.
+LinkSettings loadSetupSettings(Registry& registry);
+
+struct DatabaseEntry {
+    QString path;
+    bool checked = false;
+
+    bool operator==(const DatabaseEntry&) const = default;
+};
+
+// What the setup dialog saves.
+struct SetupSettings {
+    QString user;
+    QString password;  // plain text
+    QList<DatabaseEntry> databases;
+    int pathCountAtOpen = 10;  // PathCount as read when the settings were loaded
+    bool debug = false;
+    bool companyPay = false;
+    bool defaultRates = true;
+};
+
+// Loaded settings as the dialog shows them: each list entry checked when it equals the active
+// database exactly.
+SetupSettings toSetupSettings(const LinkSettings& loaded);
+
+// The setup dialog's save: creates the key with the setup defaults when it is missing, writes
+// User, the password padded to 32 characters and scrambled, replaces the list slots of
+// pathCountAtOpen with the entries, DBFile (the checked entry, else empty), PathCount when the
+// list outgrew it, and the three switches. Throws quelm::Error; values written before a failure
+// stay written.
+void saveSetupSettings(Registry& registry, const SetupSettings& settings);
 
 }  // namespace quelm

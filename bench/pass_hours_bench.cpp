@@ -1,0 +1,194 @@
+// Posts 30,000 lines to a company of 5,000 employees (three payment lines each) through the
+// pass-hours run, and the same updates straight through the payroll data objects, each employee
+// stored durably on its own in both; prints both times and their ratio.
+
+#include "common/error.h"
+#include "common/format_settings.h"
+#include "link/link_settings.h"
+#include "link/pass_to_sage.h"
+#include "link/payroll_objects/t_connection.h"
+#include "link/run_view.h"
+#include "platform/payroll_store/company_store.h"
+#include "platform/payroll_store/store_connection.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/console_message_seam.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using namespace quelm;
+
+constexpr int kEmployees = 5000;
+constexpr int kLines = 30000;
+constexpr int kRounds = 3;
+const QString kPassword = QStringLiteral("bench");
+
+struct Posting {
+    std::int32_t employeeIndex;
+    std::int32_t payIndex;
+    double hours;
+};
+
+// Line i posts to employee i mod 5000, payment line (i div 5000) mod 3: every line of every
+// employee twice, the second time replacing the first.
+std::vector<Posting> postings() {
+    std::vector<Posting> all;
+    for (int line = 0; line < kLines; ++line) {
+        all.push_back({line % kEmployees, line / kEmployees % 3, (line % 160) * 0.25});
+    }
+    return all;
+}
+
+QByteArray worksNumber(int employee) {
+    return "W" + QByteArray::number(employee + 1).rightJustified(5, '0');
+}
+
+payroll::CompanyData company() {
+    payroll::CompanyData data;
+    data.users = {{QStringLiteral("MANAGER"), kPassword}};
+    for (int employee = 0; employee < kEmployees; ++employee) {
+        data.employees.push_back({employee + 1,
+                                  QString::fromLatin1(worksNumber(employee)),
+                                  QStringLiteral("Forename"),
+                                  QStringLiteral("Surname"),
+                                  QStringLiteral("F"),
+                                  {{1, 10.0, 11.0, 0}, {2, 15.0, 16.0, 0}, {3, 20.0, 21.0, 0}}});
+    }
+    return data;
+}
+
+QByteArray exportFile(const std::vector<Posting>& all) {
+    QByteArray file;
+    for (const Posting& posting : all) {
+        file += "\"" + worksNumber(posting.employeeIndex) + "\",\"" +
+                QByteArray::number(posting.payIndex + 1) + "\",\"" +
+                QByteArray::number(posting.hours, 'f', 2) + "\"\r\n";
+    }
+    return file;
+}
+
+class SilentRunView : public link::RunView {
+public:
+    void showWindow() override {}
+    void setStatus(const QString&) override {}
+    void setProgressMaximum(int) override {}
+    void setProgressPosition(int) override {}
+    void stepProgress() override {}
+    void showErrors(const QStringList& errors) override {
+        std::fprintf(stderr, "%lld lines refused\n", static_cast<long long>(errors.size()));
+    }
+    void closeWindow() override {}
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double throughTheRun(const QString& store, const QString& file, const QString& registryFolder) {
+    Registry registry(registryFolder);
+    SetupSettings settings;
+    settings.user = QStringLiteral("MANAGER");
+    settings.password = kPassword;
+    settings.databases = {{store, true}};
+    saveSetupSettings(registry, settings);
+
+    ConsoleMessageSeam messages;
+    SilentRunView view;
+    link::PassToSageRun run({messages, view, payroll::storeConnectionFactory(), registry});
+    const auto start = std::chrono::steady_clock::now();
+    const link::RunOutcome outcome = run.PassHoursToSage(file);
+    const double seconds = secondsSince(start);
+    if (outcome.stoppedByError || !outcome.refusedLines.isEmpty()) {
+        throw Error(QStringLiteral("the run did not post every line"));
+    }
+    return seconds;
+}
+
+double directly(const QString& store, const std::vector<Posting>& all) {
+    const auto start = std::chrono::steady_clock::now();
+    payroll::TConnection connection(payroll::storeConnectionFactory()());
+    connection.ConnectToDatabase(store, QStringLiteral("MANAGER"), kPassword);
+    const std::shared_ptr<payroll::IEmployee> employees = connection.GetEmployee();
+    for (const Posting& posting : all) {
+        connection.check(employees->MoveTo(posting.employeeIndex));
+        std::shared_ptr<payroll::IEmployeePayment> payment;
+        connection.check(employees->GetPayment(&payment));
+        connection.check(payment->MoveTo(posting.payIndex));
+        connection.check(payment->put_Hours(0, posting.hours));
+        double rate = 0;
+        connection.check(payment->get_DefaultRate(0, &rate));
+        connection.check(payment->put_Rate(0, rate));
+        connection.check(employees->Update());
+    }
+    return secondsSince(start);
+}
+
+void copyFile(const QString& from, const QString& to) {
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) {
+        throw Error(QStringLiteral("Cannot copy %1 to %2").arg(from, to));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    ApplyDateFormats();
+    try {
+        QTemporaryDir folder;
+        const std::vector<Posting> all = postings();
+        const QString made = folder.filePath(QStringLiteral("made.mdb"));
+        payroll::createCompanyStore(made, company());
+        const QString file = folder.filePath(QStringLiteral("APAY.TXT"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(exportFile(all)) < 0) {
+            throw Error(QStringLiteral("Cannot write %1").arg(file));
+        }
+        out.close();
+
+        // The disk's sync times drift with whatever else runs: the two take turns going first,
+        // and the last line sums all rounds.
+        double runTotal = 0;
+        double directTotal = 0;
+        for (int round = 1; round <= kRounds; ++round) {
+            const QString runStore = folder.filePath(QStringLiteral("run.mdb"));
+            const QString directStore = folder.filePath(QStringLiteral("direct.mdb"));
+            copyFile(made, runStore);
+            copyFile(made, directStore);
+            const QString registry = folder.filePath(QStringLiteral("registry"));
+            double run = 0;
+            double direct = 0;
+            if (round % 2 == 1) {
+                run = throughTheRun(runStore, file, registry);
+                direct = directly(directStore, all);
+            } else {
+                direct = directly(directStore, all);
+                run = throughTheRun(runStore, file, registry);
+            }
+            if (payroll::companyStoreJson(runStore) != payroll::companyStoreJson(directStore)) {
+                throw Error(
+                    QStringLiteral("the run and the direct updates left different payrolls"));
+            }
+            runTotal += run;
+            directTotal += direct;
+            std::printf("round %d: run %.2f s, direct %.2f s, ratio %.3f\n", round, run, direct,
+                        run / direct);
+            std::fflush(stdout);
+        }
+        std::printf(
+            "%d rounds of %d lines to %d employees: run %.2f s, direct %.2f s, ratio %.3f\n",
+            kRounds, kLines, kEmployees, runTotal, directTotal, runTotal / directTotal);
+    } catch (const Error& error) {
+        std::fprintf(stderr, "error: %s\n", error.what());
+        return 2;
+    }
+    return 0;
+}

@@ -1,0 +1,120 @@
+#include "cli/company_command.h"
+
+#include "cli/commands.h"
+#include "common/error.h"
+#include "platform/payroll_store/company_json.h"
+#include "platform/payroll_store/company_store.h"
+
+#include <QFile>
+#include <QTextStream>
+
+namespace quelm::cli {
+
+namespace {
+
+struct CompanyArguments {
+    QString store;
+    QString from;
+    bool force = false;
+    bool json = false;
+};
+
+[[noreturn]] void refuseUsage(const QString& problem) {
+    throw Error(QStringLiteral("company: %1\nusage: quelm-payroll %2")
+                    .arg(problem, QLatin1String(kCompanyUsage)));
+}
+
+// Reads STORE and the options that `action` allows.
+CompanyArguments readArguments(const QString& action, QStringList words) {
+    CompanyArguments arguments;
+    const bool creating = action == QLatin1String("create");
+    while (!words.isEmpty()) {
+        const QString word = words.takeFirst();
+        if (creating && word == QLatin1String("--from")) {
+            if (words.isEmpty()) {
+                refuseUsage(QStringLiteral("--from needs a file"));
+            }
+            arguments.from = words.takeFirst();
+        } else if (creating && word == QLatin1String("--force")) {
+            arguments.force = true;
+        } else if (!creating && word == QLatin1String("--json")) {
+            arguments.json = true;
+        } else if (word.startsWith(QLatin1String("--")) || !arguments.store.isEmpty()) {
+            refuseUsage(QStringLiteral("unexpected '%1' for %2").arg(word, action));
+        } else {
+            arguments.store = word;
+        }
+    }
+    if (arguments.store.isEmpty()) {
+        refuseUsage(QStringLiteral("%1 needs a STORE").arg(action));
+    }
+    if (creating && arguments.from.isEmpty()) {
+        refuseUsage(QStringLiteral("create needs --from FILE.json"));
+    }
+    return arguments;
+}
+
+int create(const CompanyArguments& arguments) {
+    QFile source(arguments.from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(arguments.from, source.errorString()));
+    }
+    payroll::CompanyData company;
+    try {
+        company = payroll::parseCompanyJson(source.readAll());
+    } catch (const Error& error) {
+        throw Error(arguments.from + QStringLiteral(": ") + error.text());
+    }
+    if (!arguments.force && QFile::exists(arguments.store)) {
+        throw Error(
+            QStringLiteral("%1 already exists; add --force to replace it").arg(arguments.store));
+    }
+    payroll::createCompanyStore(arguments.store, company, arguments.force);
+    return kDone;
+}
+
+void printText(const payroll::CompanyData& company, QTextStream& out) {
+    QStringList users;
+    for (const payroll::UserData& user : company.users) {
+        users << user.name;
+    }
+    out << "users: " << users.join(QStringLiteral(", ")) << '\n';
+    for (const payroll::EmployeeData& employee : company.employees) {
+        out << "employee " << employee.reference << ", works number " << employee.worksNumber
+            << ": " << employee.forename << ' ' << employee.surname << " (" << employee.initials
+            << ")\n";
+        for (std::size_t line = 0; line < employee.payments.size(); ++line) {
+            const payroll::PaymentLineData& payment = employee.payments[line];
+            out << "  line " << line << ": payment " << payment.reference << ", default rate "
+                << payment.defaultRate << ", rate " << payment.rate << ", hours " << payment.hours
+                << '\n';
+        }
+    }
+}
+
+int show(const CompanyArguments& arguments) {
+    const payroll::CompanyData company = payroll::readCompanyStore(arguments.store);
+    QTextStream out(stdout);
+    if (arguments.json) {
+        out << payroll::companyJson(company);
+    } else {
+        printText(company, out);
+    }
+    return kDone;
+}
+
+}  // namespace
+
+int runCompanyCommand(const QStringList& arguments) {
+    const QString action = arguments.value(0);
+    if (action == QLatin1String("create")) {
+        return create(readArguments(action, arguments.mid(1)));
+    }
+    if (action == QLatin1String("show")) {
+        return show(readArguments(action, arguments.mid(1)));
+    }
+    refuseUsage(action.isEmpty() ? QStringLiteral("create or show?")
+                                 : QStringLiteral("unknown action '%1'").arg(action));
+}
+
+}  // namespace quelm::cli

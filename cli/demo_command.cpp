@@ -1,0 +1,123 @@
+#include "cli/demo_command.h"
+
+#include "cli/commands.h"
+#include "common/error.h"
+#include "common/windows1252.h"
+#include "link/link_settings.h"
+#include "platform/payroll_store/company_store.h"
+#include "platform/registry/registry.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace quelm::cli {
+
+namespace {
+
+using payroll::CompanyData;
+using payroll::EmployeeData;
+using payroll::PaymentLineData;
+
+// Basic, time and a half, double time; rates off their defaults, so that restoring shows.
+std::vector<PaymentLineData> threePaymentLines() {
+    return {{1, 12.50, 13.00, 0}, {2, 18.75, 19.50, 0}, {3, 25.00, 26.00, 0}};
+}
+
+CompanyData demonstrationCompany(const QString& password) {
+    CompanyData company;
+    company.users = {{QStringLiteral("MANAGER"), password}};
+    company.employees = {
+        EmployeeData{1, "1001", "Alice", "Archer", "A", threePaymentLines()},
+        EmployeeData{2, "1002", "Ben", "Baker", "B", threePaymentLines()},
+        EmployeeData{3, "1003", "Cara", "Cole", "C", threePaymentLines()},
+        EmployeeData{4, "A17", QString::fromUtf8("Zoë"), "Dunn", "Z", threePaymentLines()},
+    };
+    return company;
+}
+
+// Works number, rate number, hours, as the export writes them; 1099 is no payroll employee.
+const char kExportLines[] =
+    "\"1001\",\"1\",\"37.50\"\r\n"
+    "\"1001\",\"2\",\"4.00\"\r\n"
+    "\"1002\",\"1\",\"40.00\"\r\n"
+    "\"1003\",\"1\",\"22.75\"\r\n"
+    "\"1003\",\"3\",\"2.50\"\r\n"
+    "\"a17\",\"1\",\"16.00\"\r\n"
+    "\"1099\",\"1\",\"8.00\"\r\n";
+
+// A fresh password for every demonstration, so that none is built in.
+QString randomPassword() {
+    static const QString letters =
+        QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghjkmnpqrstuvwxyz23456789");
+    QString password;
+    for (int i = 0; i < 16; ++i) {
+        password.append(letters.at(QRandomGenerator::system()->bounded(letters.size())));
+    }
+    return password;
+}
+
+// As the setup dialog's OK does: the user, the password and the demonstration company checked
+// as the active database, other listed databases kept.
+void pointSettingsAt(const QString& store, const QString& password) {
+    Registry registry = Registry::fromEnvironment();
+    LinkSettings loaded;
+    try {
+        loaded = loadSetupSettings(registry);
+    } catch (const Error&) {
+        // Unreadable settings are replaced, as the dialog starts afresh from them.
+    }
+    SetupSettings settings = toSetupSettings(loaded);
+    settings.user = QStringLiteral("MANAGER");
+    settings.password = password;
+    bool listed = false;
+    for (DatabaseEntry& entry : settings.databases) {
+        entry.checked = entry.path == store;
+        listed = listed || entry.checked;
+    }
+    if (!listed) {
+        settings.databases.append({store, true});
+    }
+    saveSetupSettings(registry, settings);
+}
+
+void writeExportFile(const QString& path) {
+    QSaveFile file(path);
+    const QByteArray bytes = toWindows1252(QString::fromLatin1(kExportLines));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    }
+}
+
+}  // namespace
+
+int runDemoCommand(const QStringList& arguments) {
+    if (arguments.size() != 1 || arguments.first().startsWith(QLatin1String("--"))) {
+        throw Error(QStringLiteral("usage: quelm-payroll %1").arg(QLatin1String(kDemoUsage)));
+    }
+    // The demonstration rewrites the link settings: never those of a real installation.
+    if (qEnvironmentVariableIsEmpty("QUELM_REGISTRY")) {
+        throw Error(QStringLiteral(
+            "demo: set QUELM_REGISTRY to the folder of the registry the demonstration may use"));
+    }
+    const QDir folder(arguments.first());
+    if (!QDir().mkpath(folder.path())) {
+        throw Error(QStringLiteral("Cannot create folder %1").arg(folder.path()));
+    }
+    const QString store = folder.absoluteFilePath(QStringLiteral("payroll.mdb"));
+    const QString exportFile = folder.absoluteFilePath(QStringLiteral("APAY.TXT"));
+    const QString password = randomPassword();
+
+    payroll::createCompanyStore(store, demonstrationCompany(password), true);
+    pointSettingsAt(store, password);
+    writeExportFile(exportFile);
+
+    QTextStream out(stdout);
+    out << "payroll company: " << store << '\n'
+        << "link settings:   " << Registry::fromEnvironment().hiveFile(Hive::CurrentUser) << '\n'
+        << "export file:     " << exportFile << '\n';
+    return kDone;
+}
+
+}  // namespace quelm::cli

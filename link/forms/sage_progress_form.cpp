@@ -1,0 +1,87 @@
+#include "link/forms/sage_progress_form.h"
+
+#include "link/forms/error_messages_form.h"
+#include "link/pass_to_sage.h"
+#include "link/payroll_version.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace quelm::link {
+
+TSageProgressFrm::TSageProgressFrm(MessageSeam& messages, QWidget* owner)
+    : QDialog(owner), messages_(messages) {
+    setObjectName(QStringLiteral("SageProgressFrm"));
+    setWindowTitle(QStringLiteral("Pass To Sage V") + QString::number(kPayrollVersion));
+    setFixedSize(311, 107);
+
+    StatusLbl = new QLabel(QStringLiteral("Passing Employees"), this);
+    StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setValue(0);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    connect(CancelBtn, &QPushButton::clicked, this, &TSageProgressFrm::CancelBtnClick);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(StatusLbl);
+    layout->addWidget(ProgressBar);
+    layout->addWidget(CancelBtn, 0, Qt::AlignHCenter);
+}
+
+void TSageProgressFrm::showWindow() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    show();
+}
+
+void TSageProgressFrm::setStatus(const QString& text) {
+    StatusLbl->setText(text);
+    StatusLbl->repaint();
+}
+
+void TSageProgressFrm::setProgressMaximum(int maximum) { ProgressBar->setMaximum(maximum); }
+
+void TSageProgressFrm::setProgressPosition(int position) { ProgressBar->setValue(position); }
+
+void TSageProgressFrm::stepProgress() {
+    ProgressBar->setValue(ProgressBar->value() + 1);
+    ProgressBar->repaint();
+}
+
+void TSageProgressFrm::showErrors(const QStringList& errors) { ShowErrors(this, errors, messages_); }
+
+void TSageProgressFrm::closeWindow() {
+    closing_ = true;
+    close();
+}
+
+void TSageProgressFrm::CancelBtnClick() {
+    if (run_ != nullptr) {
+        run_->CancelBtnClick();
+    }
+}
+
+void TSageProgressFrm::closeEvent(QCloseEvent* event) {
+    // While lines are posted, the title bar's close asks the run to stop instead.
+    if (closing_ || run_ == nullptr || run_->closeRequestedByUser()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TSageProgressFrm::reject() {
+    // Escape behaves as the title bar's close.
+    close();
+}
+
+}  // namespace quelm::link

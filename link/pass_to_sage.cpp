@@ -1,0 +1,311 @@
+#include "link/pass_to_sage.h"
+
+#include "common/error.h"
+#include "common/format_settings.h"
+#include "link/export_file_lines.h"
+#include "link/link_settings.h"
+#include "link/run_view.h"
+#include "link/sdo_version_check.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/message_seam.h"
+
+#include <QFileInfo>
+
+#include <exception>
+
+namespace quelm::link {
+
+namespace {
+
+const QString kInvalidClipboardFormat = QStringLiteral("Invalid clipboard format");
+
+QString failureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& error) {
+        return error.text();
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
+    }
+}
+
+}  // namespace
+
+PassToSageRun::PassToSageRun(RunSeams seams)
+    : seams_(std::move(seams)), payroll_(seams_.connectionFactory) {}
+
+PassToSageRun::~PassToSageRun() = default;
+
+RunOutcome PassToSageRun::PassHoursToSage(const QString& dataFile) {
+    outcome_ = {};
+    try {
+        FormCreate();
+        std::exception_ptr failure;
+        try {
+            runSteps(dataFile);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        closeRunWindow();
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    } catch (...) {
+        showError(failureText(std::current_exception()));
+    }
+    DebugMessage(QStringLiteral("End of pass to payroll routine"));
+    return outcome_;
+}
+
+void PassToSageRun::CancelBtnClick() {
+    cancelled_ = true;
+}
+
+bool PassToSageRun::closeRequestedByUser() {
+    if (!windowInUse_) {
+        return true;
+    }
+    CancelBtnClick();
+    return false;
+}
+
+void PassToSageRun::FormCreate() {
+    ApplyDateFormats();
+    cancelled_ = false;
+    debug_ = false;
+    windowInUse_ = true;
+}
+
+void PassToSageRun::runSteps(const QString& dataFile) {
+    if (!CheckSdoVersion(seams_.registry)) {
+        showError(QStringLiteral("Incorrect SDO DLL version"));
+        return;
+    }
+    dataFile_ = dataFile;
+    if (!ReadSettings()) {
+        return;
+    }
+    if (!QFileInfo(dataFile_).isFile()) {
+        showError(QStringLiteral("Input file does not exist.\r") + dataFile_);
+        return;
+    }
+    if (!QFileInfo(databasePath_).isFile()) {
+        showError(QStringLiteral("Database not found"));
+        return;
+    }
+    // A bad line found half way would leave the payroll half posted: every line is read and
+    // checked before anything is connected.
+    readInputFile();
+
+    seams_.view.showWindow();
+    SetStatus(QStringLiteral("Connecting to Sage"));
+    seams_.messages.processPendingMessages();
+    Connect();
+    DebugMessage(QStringLiteral("Connected to Sage"));
+    postAndShutDown();
+}
+
+void PassToSageRun::postAndShutDown() {
+    std::exception_ptr failure;
+    try {
+        SetStatus(QStringLiteral("Getting Employees"));
+        BuildEmployeeList();
+        DebugMessage(QStringLiteral("Employee list built"));
+
+        SetStatus(QStringLiteral("Processing Employees"));
+        seams_.view.setProgressMaximum(CountLines());
+        ProcessFile();
+        DebugMessage(QStringLiteral("Input file processed"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    DebugMessage(QStringLiteral("About to shutdown"));
+    Shutdown();
+    DebugMessage(QStringLiteral("Shutdown complete"));
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+bool PassToSageRun::ReadSettings() {
+    if (WriteDefaultSettings(seams_.registry)) {
+        throw Error(QString::fromLatin1(kDefaultSettingsAddedText));
+    }
+    LinkSettings settings;
+    try {
+        settings = readRunSettings(seams_.registry);
+    } catch (const Error& error) {
+        // Going on with what was read would take field positions of 0 and post works numbers
+        // as hours.
+        showError(QString::fromLatin1(kRunReadFailurePrefix) + error.text());
+        return false;
+    }
+    databasePath_ = settings.dbFile;
+    userName_ = settings.user;
+    password_ = settings.password;
+    positions_ = {settings.empNoPos, settings.hoursPos, settings.ratePos};
+    debug_ = settings.debug;
+    companyPay_ = settings.companyPay;
+    defaultRates_ = settings.defaultRates;
+    return true;
+}
+
+void PassToSageRun::readInputFile() {
+    lines_ = readExportFileLines(dataFile_);
+    parsedLines_.clear();
+    parsedLines_.reserve(lines_.size());
+    for (const QString& line : std::as_const(lines_)) {
+        parsedLines_.push_back(ParseLine(line, positions_));
+    }
+}
+
+void PassToSageRun::Connect() {
+    try {
+        payroll_.createConnection();
+        payroll_.ConnectToDB(databasePath_, userName_, password_);
+    } catch (const Error& error) {
+        if (error.text() == kInvalidClipboardFormat) {
+            throw Error(
+                QStringLiteral("Unable to connect to Sage\rUsername or Password is Incorrect (") +
+                error.text() + QLatin1Char(')'));
+        }
+        throw Error(QStringLiteral("Unable to connect to Sage\r(") + error.text() +
+                    QLatin1Char(')'));
+    }
+}
+
+void PassToSageRun::BuildEmployeeList() {
+    employees_ = std::make_unique<EmployeeList>();
+    // A company without employees has no current employee to read.
+    if (!payroll_.hasEmployees()) {
+        return;
+    }
+    payroll_.FirstEmployee();
+    do {
+        auto employee = std::make_unique<TSageEmployee>();
+        payroll_.GetCurrentEmployee(*employee);
+        employees_->add(std::move(employee));
+    } while (payroll_.NextEmployee());
+}
+
+int PassToSageRun::CountLines() {
+    DebugMessage(QStringLiteral("About to count lines in ") + dataFile_);
+    const auto count = static_cast<int>(lines_.size());
+    DebugMessage(QString::number(count) + QStringLiteral(" lines found"));
+    return count;
+}
+
+void PassToSageRun::ProcessFile() {
+    errors_.clear();
+    try {
+        DebugMessage(QStringLiteral("Opening Input File\r") + dataFile_);
+        DebugMessage(QStringLiteral("File Assigned"));
+        DebugMessage(QStringLiteral("File Reset"));
+        seams_.view.setProgressPosition(0);
+        for (qsizetype i = 0; i < lines_.size(); ++i) {
+            DebugMessage(QStringLiteral("String Read from file\r") + lines_.at(i));
+            postLine(parsedLines_[i]);
+            seams_.view.stepProgress();
+            seams_.messages.processPendingMessages();
+            if (cancelled_) {
+                outcome_.cancelled = i + 1 < lines_.size();
+                break;
+            }
+        }
+    } catch (...) {
+        showErrorList();
+        throw;
+    }
+    showErrorList();
+}
+
+void PassToSageRun::postLine(const ParsedLine& line) {
+    const TSageEmployee* employee = employees_->find(line.worksNumber);
+    if (employee == nullptr) {
+        errors_.append(QStringLiteral("Unable to Find Employee ") + line.worksNumber);
+        return;
+    }
+    if (companyPay_) {
+        payroll_.AddEmployeePaymentCompany(*employee, line.rateNumber, defaultRates_, errors_,
+                                           line.hours);
+    } else {
+        payroll_.AddEmployeePayment(*employee, std::int32_t{line.rateNumber} - 1, defaultRates_,
+                                    errors_, line.hours);
+    }
+}
+
+void PassToSageRun::showErrorList() {
+    outcome_.refusedLines = errors_;
+    if (!errors_.isEmpty()) {
+        seams_.view.showErrors(errors_);
+    }
+    errors_.clear();
+}
+
+void PassToSageRun::Shutdown() {
+    try {
+        DebugMessage(QStringLiteral("Shutdown entered"));
+        FreeEmployeeList();
+        DebugMessage(QStringLiteral("Disconnecting SDO"));
+        payroll_.DisconnectDB();
+        DebugMessage(QStringLiteral("Component Disconnected"));
+    } catch (...) {
+        showError(QStringLiteral("Exception occurred shutting down\r") +
+                  failureText(std::current_exception()));
+    }
+}
+
+void PassToSageRun::FreeEmployeeList() {
+    DebugMessage(QStringLiteral("About to free employee list"));
+    if (employees_) {
+        for (std::size_t i = 0; i < employees_->size(); ++i) {
+            DebugMessage(QStringLiteral("Freeing Employee ") + employees_->entry(i).text);
+            employees_->freeEmployee(i);
+        }
+    }
+    DebugMessage(QStringLiteral("Freeing EmployeeList"));
+    employees_.reset();
+}
+
+void PassToSageRun::closeRunWindow() {
+    DebugMessage(QStringLiteral("About to close form"));
+    windowInUse_ = false;
+    FormClose();
+    DebugMessage(QStringLiteral("Form closed"));
+}
+
+void PassToSageRun::FormClose() {
+    try {
+        DebugMessage(QStringLiteral("Form Close entered"));
+        seams_.view.closeWindow();
+        // A connect that failed half way leaves its references to go with the window.
+        payroll_.DisconnectDB();
+        employees_.reset();
+        lines_.clear();
+        parsedLines_.clear();
+    } catch (...) {
+        showError(QStringLiteral("Exception occurred closing form\r") +
+                  failureText(std::current_exception()));
+    }
+}
+
+void PassToSageRun::DebugMessage(const QString& text) {
+    seams_.messages.processPendingMessages();
+    if (debug_) {
+        seams_.messages.plain(text);
+    }
+}
+
+void PassToSageRun::SetStatus(const QString& text) {
+    seams_.view.setStatus(text);
+    seams_.messages.processPendingMessages();
+}
+
+void PassToSageRun::showError(const QString& text) {
+    outcome_.stoppedByError = true;
+    seams_.messages.error(text);
+}
+
+}  // namespace quelm::link

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "link/employee_list.h"
+#include "link/line_parser.h"
+#include "link/payroll_access.h"
+#include "link/payroll_objects/connection_factory.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace quelm {
+class MessageSeam;
+class Registry;
+}  // namespace quelm
+
+namespace quelm::link {
+
+class RunView;
+
+// What a run is given by its creator: where it speaks to the user, its window (or console), how
+// it reaches the payroll data objects, and the registry its settings live in.
+struct RunSeams {
+    MessageSeam& messages;
+    RunView& view;
+    payroll::ConnectionFactory connectionFactory;
+    Registry& registry;
+};
+
+// How a run ended, for callers that report it (the command line's exit status).
+struct RunOutcome {
+    bool stoppedByError = false;  // an error box was shown
+    bool cancelled = false;       // the user cancelled before the last line
+    QStringList refusedLines;     // the error list, in order
+};
+
+// One pass-hours run: the state of the run window TSageProgressFrm and the run's steps. The run
+// window and the command line drive the same object through RunView and the message seam.
+class PassToSageRun {
+public:
+    explicit PassToSageRun(RunSeams seams);
+    ~PassToSageRun();
+    PassToSageRun(const PassToSageRun&) = delete;
+    PassToSageRun& operator=(const PassToSageRun&) = delete;
+
+    // PassHoursToSage: checks the library and settings, reads and checks the whole file, connects,
+    // posts every line and shuts down. Every outcome reaches the user through the seams; nothing
+    // is thrown.
+    RunOutcome PassHoursToSage(const QString& dataFile);
+
+    // CancelBtnClick: the line being posted finishes, later lines are not posted.
+    void CancelBtnClick();
+    // The user closes the run window by its title bar. While the run still needs the window this
+    // acts as Cancel and returns false (the window stays until the run closes it); otherwise true.
+    bool closeRequestedByUser();
+
+private:
+    void FormCreate();
+    void runSteps(const QString& dataFile);
+    void postAndShutDown();
+    bool ReadSettings();
+    void readInputFile();
+    void Connect();
+    void BuildEmployeeList();
+    int CountLines();
+    void ProcessFile();
+    void postLine(const ParsedLine& line);
+    void showErrorList();
+    void Shutdown();
+    void FreeEmployeeList();
+    void closeRunWindow();
+    void FormClose();
+    void DebugMessage(const QString& text);
+    void SetStatus(const QString& text);
+    void showError(const QString& text);
+
+    RunSeams seams_;
+    PayrollAccess payroll_;
+
+    QString dataFile_;
+    QString databasePath_;
+    QString userName_;
+    QString password_;
+    FieldPositions positions_;
+    bool cancelled_ = false;
+    bool companyPay_ = false;
+    bool defaultRates_ = true;
+    bool debug_ = false;
+    bool windowInUse_ = false;
+    std::unique_ptr<EmployeeList> employees_;
+
+    QStringList lines_;
+    std::vector<ParsedLine> parsedLines_;
+    QStringList errors_;
+    RunOutcome outcome_;
+};
+
+}  // namespace quelm::link

@@ -1,0 +1,192 @@
+#include "link/payroll_access.h"
+
+#include "common/error.h"
+#include "link/employee_list.h"
+
+namespace quelm::link {
+
+using payroll::failed;
+using payroll::IEmployeePayment;
+using payroll::Status;
+
+PayrollAccess::PayrollAccess(payroll::ConnectionFactory factory) : factory_(std::move(factory)) {}
+
+PayrollAccess::~PayrollAccess() = default;
+
+void PayrollAccess::createConnection() {
+    DisconnectDB();
+    connection_ = std::make_unique<payroll::TConnection>(factory_());
+}
+
+void PayrollAccess::ConnectToDB(const QString& databasePath, const QString& userName,
+                                const QString& password) {
+    if (!connection_) {
+        throw Error(QStringLiteral("No connection wrapper"));
+    }
+    try {
+        connection_->ConnectToDatabase(databasePath, userName, password);
+        company_ = connection_->GetCompany();
+        employee_ = connection_->GetEmployee();
+    } catch (const Error&) {
+        // A failure to read the last error passes on as it is.
+        const payroll::LastErrorDetails lastError = connection_->readLastError();
+        throw Error(QStringLiteral("Error! Could not connect to Sage\rCode %1 - %2")
+                        .arg(QString::number(lastError.code), lastError.text));
+    }
+}
+
+void PayrollAccess::DisconnectDB() {
+    company_.reset();
+    employee_.reset();
+    connection_.reset();
+}
+
+bool PayrollAccess::hasEmployees() {
+    std::int32_t count = 0;
+    check(cursor().get_Count(&count));
+    return count > 0;
+}
+
+void PayrollAccess::FirstEmployee() {
+    check(cursor().MoveFirst());
+}
+
+bool PayrollAccess::NextEmployee() {
+    std::int32_t index = 0;
+    std::int32_t count = 0;
+    check(cursor().get_Index(&index));
+    check(cursor().get_Count(&count));
+    if (index >= count - 1) {
+        return false;
+    }
+    check(cursor().MoveNext());
+    return true;
+}
+
+void PayrollAccess::GetCurrentEmployee(TSageEmployee& employee) {
+    check(cursor().get_Reference(&employee.reference));
+    check(cursor().get_Surname(&employee.surname));
+    check(cursor().get_Forename(&employee.forename));
+    check(cursor().get_WorksNumber(&employee.worksNumber));
+    check(cursor().get_Index(&employee.index));
+}
+
+void PayrollAccess::AddEmployeePayment(const TSageEmployee& employee, std::int32_t payIndex,
+                                       bool restoreDefaultRate, QStringList& errors, double hours) {
+    if (failed(cursor().MoveTo(employee.index))) {
+        errors.append(QStringLiteral("Employee not found - ") + QString::number(employee.index));
+        return;
+    }
+    std::shared_ptr<IEmployeePayment> payment;
+    if (failed(cursor().GetPayment(&payment))) {
+        errors.append(QStringLiteral("Unable to find pay index : ") + QString::number(payIndex));
+        return;
+    }
+    if (failed(payment->MoveTo(payIndex))) {
+        errors.append(rateRefusal(payIndex + 1, currentEmployeeDescription()));
+        return;
+    }
+    writeHours(*payment, restoreDefaultRate, hours);
+    check(cursor().Update());
+}
+
+void PayrollAccess::AddEmployeePaymentCompany(const TSageEmployee& employee,
+                                              std::int32_t paymentReference,
+                                              bool restoreDefaultRate, QStringList& errors,
+                                              double hours) {
+    bool onEmployee = false;
+    try {
+        check(cursor().MoveTo(employee.index));
+        onEmployee = true;
+        std::shared_ptr<IEmployeePayment> payment;
+        check(cursor().GetPayment(&payment));
+        if (moveToReference(*payment, paymentReference)) {
+            writeHours(*payment, restoreDefaultRate, hours);
+            check(cursor().Update());
+            return;
+        }
+    } catch (const Error&) {
+        // The hours were not posted, and the error list says so below. Writes already made
+        // through the payment lines must not reach the employee's next store.
+        const QString refusal = rateRefusal(paymentReference, describe(employee, onEmployee));
+        if (onEmployee) {
+            dropUnstoredWrites();
+        }
+        errors.append(refusal);
+        return;
+    }
+    errors.append(rateRefusal(paymentReference, describe(employee, true)));
+}
+
+void PayrollAccess::dropUnstoredWrites() {
+    // An employee cursor released without Update stores nothing; a fresh one starts clean.
+    employee_ = connection_->GetEmployee();
+}
+
+bool PayrollAccess::moveToReference(IEmployeePayment& payment, std::int32_t reference) {
+    check(payment.MoveFirst());
+    std::int32_t count = 0;
+    check(payment.get_Count(&count));
+    for (std::int32_t line = 0; line < count; ++line) {
+        std::int32_t lineReference = 0;
+        check(payment.get_Reference(&lineReference));
+        if (lineReference == reference) {
+            return true;
+        }
+        if (line + 1 < count) {
+            check(payment.MoveNext());
+        }
+    }
+    return false;
+}
+
+void PayrollAccess::writeHours(IEmployeePayment& payment, bool restoreDefaultRate, double hours) {
+    check(payment.put_Hours(kPayPeriod, hours));
+    if (restoreDefaultRate) {
+        double rate = 0;
+        check(payment.get_DefaultRate(kPayPeriod, &rate));
+        check(payment.put_Rate(kPayPeriod, rate));
+    }
+}
+
+QString PayrollAccess::currentEmployeeDescription() const {
+    QString worksNumber;
+    QString initials;
+    QString surname;
+    check(cursor().get_WorksNumber(&worksNumber));
+    check(cursor().get_Initials(&initials));
+    check(cursor().get_Surname(&surname));
+    return worksNumber + QStringLiteral(" - ") + initials + QLatin1Char(' ') + surname;
+}
+
+QString PayrollAccess::describe(const TSageEmployee& employee, bool onEmployee) const {
+    if (onEmployee) {
+        try {
+            return currentEmployeeDescription();
+        } catch (const Error&) {
+            // The cursor cannot say: name the employee as the list knows it.
+        }
+    }
+    return employee.worksNumber + QStringLiteral(" - ") + QLatin1Char(' ') + employee.surname;
+}
+
+QString PayrollAccess::rateRefusal(std::int32_t rate, const QString& employee) {
+    return QStringLiteral("Rate ") + QString::number(rate) +
+           QStringLiteral(" does not exists for Employee ") + employee;
+}
+
+payroll::IEmployee& PayrollAccess::cursor() const {
+    if (!employee_ || !connection_) {
+        throw Error(QStringLiteral("Not connected to Sage"));
+    }
+    return *employee_;
+}
+
+void PayrollAccess::check(Status status) const {
+    if (failed(status)) {
+        // Only objects of a held connection return statuses here.
+        connection_->check(status);
+    }
+}
+
+}  // namespace quelm::link

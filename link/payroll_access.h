@@ -1,0 +1,70 @@
+#pragma once
+
+#include "link/payroll_objects/connection_factory.h"
+#include "link/payroll_objects/payroll_objects.h"
+#include "link/payroll_objects/t_connection.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+namespace quelm::link {
+
+struct TSageEmployee;
+
+// The link's payroll access layer: the connection wrapper, the company and the employee cursor of
+// one run, from ConnectToDB to DisconnectDB. Failures of the payroll data objects throw
+// quelm::Error with the component's text; refused lines are appended to the run's error list.
+class PayrollAccess {
+public:
+    explicit PayrollAccess(payroll::ConnectionFactory factory);
+    ~PayrollAccess();
+    PayrollAccess(const PayrollAccess&) = delete;
+    PayrollAccess& operator=(const PayrollAccess&) = delete;
+
+    // A fresh connection wrapper with the company reference cleared (the first step of Connect).
+    void createConnection();
+    // Opens the company and takes its employee cursor; fails with "Error! Could not connect to
+    // Sage\rCode <code> - <text>" from the connection's last error.
+    void ConnectToDB(const QString& databasePath, const QString& userName, const QString& password);
+    // Releases the company, the employee cursor and the connection wrapper.
+    void DisconnectDB();
+
+    bool hasEmployees();
+    void FirstEmployee();
+    // Moves to the next employee; false, without moving, on the last one.
+    bool NextEmployee();
+    void GetCurrentEmployee(TSageEmployee& employee);
+
+    // Writes the hours into the employee's payment line at the pay index (replacing them),
+    // restores its default rate when asked, and stores the employee.
+    void AddEmployeePayment(const TSageEmployee& employee, std::int32_t payIndex,
+                            bool restoreDefaultRate, QStringList& errors, double hours);
+    // The same into the payment line with the payment reference. Any failure refuses the line
+    // with the rate text, so no line goes unposted without a word.
+    void AddEmployeePaymentCompany(const TSageEmployee& employee, std::int32_t paymentReference,
+                                   bool restoreDefaultRate, QStringList& errors, double hours);
+
+private:
+    // Payment lines are written for pay period 0 only.
+    static constexpr std::int32_t kPayPeriod = 0;
+
+    void check(payroll::Status status) const;
+    payroll::IEmployee& cursor() const;
+    bool moveToReference(payroll::IEmployeePayment& payment, std::int32_t reference);
+    void writeHours(payroll::IEmployeePayment& payment, bool restoreDefaultRate, double hours);
+    // "<works number> - <initials> <surname>" of the cursor's current employee.
+    QString currentEmployeeDescription() const;
+    QString describe(const TSageEmployee& employee, bool onEmployee) const;
+    void dropUnstoredWrites();
+    static QString rateRefusal(std::int32_t rate, const QString& employee);
+
+    payroll::ConnectionFactory factory_;
+    std::unique_ptr<payroll::TConnection> connection_;
+    std::shared_ptr<payroll::ICompany> company_;
+    std::shared_ptr<payroll::IEmployee> employee_;
+};
+
+}  // namespace quelm::link

@@ -1,0 +1,213 @@
+#include "platform/db/query.h"
+
+#include "platform/db/engine_error.h"
+#include "platform/db/session.h"
+#include "platform/db/sqlite_connection.h"
+#include "platform/db/table_lock_file.h"
+#include "platform/db/table_password.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <memory>
+
+namespace quelm::db {
+
+namespace {
+
+constexpr int kMostTables = 10;
+const QString kNoSuchTable = QStringLiteral("no such table: ");
+
+// The table that the SQL names but the connection does not have yet; empty for other failures.
+QString missingTable(const EngineError& error) {
+    const qsizetype at = error.text().indexOf(kNoSuchTable);
+    return at < 0 ? QString() : error.text().mid(at + kNoSuchTable.size()).trimmed();
+}
+
+// Each table the SQL names joins the connection read-only, under its SQL name, while its lock
+// file holds a shared lock as an open table would.
+class QueryTables {
+public:
+    QueryTables(Session& session, QString databaseName)
+        : session_(session), databaseName_(std::move(databaseName)) {}
+
+    void attach(SqliteConnection& connection, const QString& sqlName) {
+        if (attached_.contains(sqlName, Qt::CaseInsensitive)) {
+            throw EngineError(EngineErrorCode::TableNotFound,
+                              QStringLiteral("The file holds no table named %1.").arg(sqlName));
+        }
+        if (static_cast<int>(locks_.size()) >= kMostTables) {
+            throw EngineError(
+                EngineErrorCode::General,
+                QStringLiteral("A query may use at most %1 tables.").arg(kMostTables));
+        }
+        const TableLocation location = session_.locateTable(databaseName_, sqlName);
+        if (!QFileInfo(location.filePath).isFile()) {
+            throw EngineError(
+                EngineErrorCode::TableNotFound,
+                QStringLiteral("Table \"%1\" does not exist.").arg(location.filePath));
+        }
+        auto locks = std::make_unique<TableLockFile>(location.filePath);
+        if (!locks->lockTable(false)) {
+            throw EngineError(
+                EngineErrorCode::TableBusy,
+                QStringLiteral("Table %1 is open exclusively in another program.").arg(sqlName));
+        }
+        {
+            const SqliteConnection table(location.filePath, SqliteConnection::Mode::ReadOnly);
+            if (const auto stored = readStoredPassword(table);
+                stored && !session_.holdsPasswordFor(*stored)) {
+                throw EngineError(EngineErrorCode::PasswordRequired,
+                                  QStringLiteral("Table %1 is protected by a password that the "
+                                                 "session does not hold.")
+                                      .arg(sqlName));
+            }
+        }
+        QUrl uri = QUrl::fromLocalFile(location.filePath);
+        uri.setQuery(QStringLiteral("mode=ro"));
+        connection.execute(QStringLiteral("ATTACH DATABASE ? AS ") + quoteIdentifier(sqlName),
+                           {uri.toString(QUrl::FullyEncoded)});
+        locks_.push_back(std::move(locks));
+        attached_.append(sqlName);
+    }
+
+private:
+    Session& session_;
+    QString databaseName_;
+    std::vector<std::unique_ptr<TableLockFile>> locks_;
+    QStringList attached_;
+};
+
+}  // namespace
+
+Query::Query(Session& session, QObject* owner) : DataSet(owner), session_(session) {}
+
+Query::~Query() = default;
+
+void Query::SetDatabaseName(const QString& name) {
+    SetActive(false);
+    databaseName_ = name;
+}
+
+void Query::SetSQL(const QString& sql) {
+    SetActive(false);
+    sql_ = sql;
+}
+
+void Query::SetParams(const QVariantList& values) {
+    SetActive(false);
+    params_ = values;
+}
+
+void Query::SetActive(bool active) {
+    if (active == Active()) {
+        return;
+    }
+    if (active) {
+        run();
+    } else {
+        rows_.clear();
+        clearFields();
+        setState(DataSetState::Inactive);
+    }
+}
+
+void Query::run() {
+    SqliteConnection connection(QString(), SqliteConnection::Mode::Memory);
+    QueryTables tables(session_, databaseName_);
+    std::unique_ptr<SqliteStatement> statement;
+    while (!statement) {
+        try {
+            statement = std::make_unique<SqliteStatement>(connection, sql_);
+        } catch (const EngineError& error) {
+            const QString table = missingTable(error);
+            if (table.isEmpty()) {
+                throw;
+            }
+            tables.attach(connection, table);
+        }
+    }
+    statement->bind(params_);
+    std::vector<std::vector<QVariant>> rows;
+    while (statement->step()) {
+        std::vector<QVariant> row;
+        for (int column = 0; column < statement->columnCount(); ++column) {
+            row.push_back(statement->value(column));
+        }
+        rows.push_back(std::move(row));
+    }
+    std::vector<std::unique_ptr<Field>> fields;
+    for (int column = 0; column < statement->columnCount(); ++column) {
+        const QString declared = statement->declaredType(column);
+        fields.push_back(std::make_unique<Field>(
+            *this, column, statement->columnName(column),
+            declared.isEmpty() ? FieldType::String : fieldTypeFromDeclared(declared)));
+    }
+    rows_ = std::move(rows);
+    setFields(std::move(fields));
+    setState(DataSetState::Browse);
+    First();
+}
+
+void Query::show(qsizetype row) {
+    row_ = row;
+    setCurrentRecord(rows_.at(static_cast<size_t>(row)));
+}
+
+void Query::First() {
+    checkActive();
+    if (rows_.empty()) {
+        clearCurrentRecord();
+        setEndFlags(true, true);
+        return;
+    }
+    show(0);
+    setEndFlags(true, false);
+}
+
+void Query::Last() {
+    checkActive();
+    if (rows_.empty()) {
+        clearCurrentRecord();
+        setEndFlags(true, true);
+        return;
+    }
+    show(static_cast<qsizetype>(rows_.size()) - 1);
+    setEndFlags(false, true);
+}
+
+void Query::Next() {
+    checkActive();
+    if (Eof()) {
+        return;
+    }
+    const bool moved = row_ + 1 < static_cast<qsizetype>(rows_.size());
+    if (moved) {
+        show(row_ + 1);
+    }
+    setEndFlags(false, !moved);
+}
+
+void Query::Prior() {
+    checkActive();
+    if (Bof()) {
+        return;
+    }
+    const bool moved = row_ > 0;
+    if (moved) {
+        show(row_ - 1);
+    }
+    setEndFlags(!moved, false);
+}
+
+int Query::RecNo() {
+    checkActive();
+    return IsEmpty() ? -1 : static_cast<int>(row_) + 1;
+}
+
+int Query::RecordCount() {
+    checkActive();
+    return static_cast<int>(rows_.size());
+}
+
+}  // namespace quelm::db

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace quelm::db {
+
+struct StoredPassword;
+
+// A database object: a name that tables and queries attach to, with its parameters. "PATH" is
+// the folder of its table files; "DBTYPE" "MYSQL" or "MSSQL" marks a server database, whose
+// tables are kept in the same folder-of-files form under their physical names; "DBOwner" is the
+// owner prefix of server table names.
+class Database {
+public:
+    explicit Database(QString name) : name_(std::move(name)) {}
+
+    const QString& DatabaseName() const { return name_; }
+    // Parameter names compare without regard to case; a missing one reads empty.
+    QString Param(const QString& name) const;
+    void SetParam(const QString& name, const QString& value);
+
+    bool Connected() const { return connected_; }
+    // Connecting checks that the folder exists.
+    void Open();
+    void Close() { connected_ = false; }
+
+    QString folder() const;
+    bool isServerDatabase() const;
+
+private:
+    QString name_;
+    QList<QPair<QString, QString>> params_;
+    bool connected_ = false;
+};
+
+// Where a table lives: its file and the SQL table inside it.
+struct TableLocation {
+    QString filePath;
+    QString sqlName;
+};
+
+// A session holds database objects by name and the passwords that open protected tables.
+class Session {
+public:
+    Session();
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Names compare without regard to case; adding a name twice is an engine error.
+    Database& AddDatabase(const QString& name);
+    Database* FindDatabase(const QString& name) const;
+    void RemoveDatabase(const QString& name);
+
+    void AddPassword(const QString& password);
+    void RemovePassword(const QString& password);
+    bool holdsPasswordFor(const StoredPassword& stored) const;
+
+    // File names of the database's folder that match the pattern ("*.db"), any letter case,
+    // sorted; empty when the folder does not exist.
+    QStringList GetTableNames(const QString& databaseName, const QString& pattern) const;
+
+    // A database name that is not a database object of this session names a folder. A table
+    // name without an extension gets ".db", except in a server database, where ".db" is always
+    // added and the name itself is the SQL table's name. A missing file is looked for again
+    // without regard to letter case, as files copied from other systems may be named.
+    TableLocation locateTable(const QString& databaseName, const QString& tableName) const;
+
+private:
+    QString folderOf(const QString& databaseName, Database** database) const;
+
+    std::vector<std::unique_ptr<Database>> databases_;
+    QStringList passwords_;
+    // Hashes already matched, so that reopening a protected table costs no key derivation.
+    mutable QSet<QByteArray> matchedHashes_;
+};
+
+}  // namespace quelm::db

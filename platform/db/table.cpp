@@ -1,0 +1,735 @@
+#include "platform/db/table.h"
+
+#include "platform/db/engine_error.h"
+#include "platform/db/record_order.h"
+#include "platform/db/session.h"
+#include "platform/db/sqlite_connection.h"
+#include "platform/db/table_lock_file.h"
+#include "platform/db/table_password.h"
+#include "platform/db/table_schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
+
+namespace quelm::db {
+
+// What an open table holds: its file, its locks, its connection and the SQL pieces that browse
+// it in the current index's order.
+struct OpenTable {
+    TableLocation location;
+    std::unique_ptr<TableLockFile> locks;
+    std::unique_ptr<SqliteConnection> connection;
+    TableSchema schema;
+    QString quotedTable;
+    QString selectColumns;  // "rowid, <every column>"
+    std::vector<int> orderColumns;
+    QString ascending;
+    QString descending;
+
+    QString column(int index) const {
+        return quoteIdentifier(schema.columns.at(static_cast<size_t>(index)).name);
+    }
+
+    // The rowid breaks ties, so that the order is total and stable.
+    void setOrder(std::vector<int> columns) {
+        orderColumns = std::move(columns);
+        ascending.clear();
+        descending.clear();
+        for (const int index : orderColumns) {
+            ascending += column(index) + QStringLiteral(" ASC, ");
+            descending += column(index) + QStringLiteral(" DESC, ");
+        }
+        ascending += QStringLiteral("rowid ASC");
+        descending += QStringLiteral("rowid DESC");
+    }
+};
+
+struct TTable::Row {
+    qint64 rowid = 0;
+    std::vector<QVariant> values;
+};
+
+TTable::TTable(Session& session, QObject* owner) : DataSet(owner), session_(session) {}
+
+TTable::~TTable() {
+    if (open_) {
+        closeTable();
+    }
+}
+
+void TTable::checkInactive(const char* what) const {
+    if (Active()) {
+        throw EngineError(EngineErrorCode::InvalidState,
+                          QStringLiteral("Cannot change %1 of the open table %2.")
+                              .arg(QLatin1String(what), tableName_));
+    }
+}
+
+void TTable::SetDatabaseName(const QString& name) {
+    if (name != databaseName_) {
+        checkInactive("the database");
+        databaseName_ = name;
+    }
+}
+
+void TTable::SetTableName(const QString& name) {
+    if (name != tableName_) {
+        checkInactive("the name");
+        tableName_ = name;
+    }
+}
+
+void TTable::SetReadOnly(bool readOnly) {
+    if (readOnly != readOnly_) {
+        checkInactive("read-only access");
+        readOnly_ = readOnly;
+    }
+}
+
+void TTable::SetExclusive(bool exclusive) {
+    if (exclusive != exclusive_) {
+        checkInactive("exclusive access");
+        exclusive_ = exclusive;
+    }
+}
+
+void TTable::SetIndexName(const QString& name) {
+    if (open_) {
+        checkBrowseMode();
+        useIndex(name);
+    }
+    indexName_ = name;
+}
+
+bool TTable::Exists() const {
+    try {
+        const TableLocation location = session_.locateTable(databaseName_, tableName_);
+        if (!QFileInfo(location.filePath).isFile()) {
+            return false;
+        }
+        const SqliteConnection connection(location.filePath, SqliteConnection::Mode::ReadOnly);
+        return tableExists(connection, location.sqlName);
+    } catch (const EngineError&) {
+        return false;
+    }
+}
+
+void TTable::SetActive(bool active) {
+    if (active != Active()) {
+        active ? openTable() : closeTable();
+    }
+}
+
+void TTable::openTable() {
+    auto table = std::make_unique<OpenTable>();
+    table->location = session_.locateTable(databaseName_, tableName_);
+    const QString& path = table->location.filePath;
+    if (!QFileInfo(path).isFile()) {
+        throw EngineError(EngineErrorCode::TableNotFound,
+                          QStringLiteral("Table \"%1\" does not exist.").arg(path));
+    }
+    table->locks = std::make_unique<TableLockFile>(path);
+    if (!table->locks->lockTable(exclusive_)) {
+        throw EngineError(
+            EngineErrorCode::TableBusy,
+            exclusive_
+                ? QStringLiteral("Table %1 is open in another program.").arg(path)
+                : QStringLiteral("Table %1 is open exclusively in another program.").arg(path));
+    }
+    table->connection = std::make_unique<SqliteConnection>(
+        path, readOnly_ ? SqliteConnection::Mode::ReadOnly : SqliteConnection::Mode::ReadWrite);
+    table->schema = readTableSchema(*table->connection, table->location.sqlName);
+    if (const auto stored = readStoredPassword(*table->connection);
+        stored && !session_.holdsPasswordFor(*stored)) {
+        throw EngineError(
+            EngineErrorCode::PasswordRequired,
+            QStringLiteral("Table %1 is protected by a password that the session does not hold.")
+                .arg(path));
+    }
+    table->quotedTable = quoteIdentifier(table->location.sqlName);
+    table->selectColumns = QStringLiteral("rowid");
+    std::vector<std::unique_ptr<Field>> fields;
+    for (const ColumnInfo& column : table->schema.columns) {
+        table->selectColumns += QStringLiteral(", ") + quoteIdentifier(column.name);
+        fields.push_back(std::make_unique<Field>(*this, static_cast<int>(fields.size()),
+                                                 column.name, column.type));
+    }
+    open_ = std::move(table);
+    try {
+        useIndex(indexName_);
+    } catch (...) {
+        open_.reset();
+        throw;
+    }
+    setFields(std::move(fields));
+    setState(DataSetState::Browse);
+    First();
+}
+
+void TTable::closeTable() {
+    if (unsavedChanges_) {
+        flushToDisk();  // as a close does; a failure here has nobody left to tell
+    }
+    lockedRowid_.reset();
+    order_.reset();
+    open_.reset();  // closing the lock file ends this table's locks
+    clearFields();
+    setState(DataSetState::Inactive);
+    unsavedChanges_ = false;
+}
+
+void TTable::useIndex(const QString& name) {
+    std::vector<int> columns = open_->schema.primaryKey;
+    if (!name.isEmpty()) {
+        const IndexInfo* index = open_->schema.findIndex(name);
+        if (index == nullptr) {
+            throw EngineError(
+                EngineErrorCode::General,
+                QStringLiteral("Table %1 has no index named %2.").arg(tableName_, name));
+        }
+        columns = index->columns;
+    }
+    open_->setOrder(std::move(columns));
+    order_.reset();
+}
+
+void TTable::checkWritable() const {
+    if (readOnly_) {
+        throw EngineError(EngineErrorCode::ReadOnly,
+                          QStringLiteral("Table %1 is open read-only.").arg(tableName_));
+    }
+}
+
+void TTable::checkBrowseMode() {
+    switch (State()) {
+        case DataSetState::Edit:
+        case DataSetState::Insert:
+            recordModified() ? Post() : Cancel();
+            break;
+        case DataSetState::SetKey:
+            setState(DataSetState::Browse);
+            break;
+        case DataSetState::Browse:
+        case DataSetState::Inactive:
+            break;
+    }
+}
+
+std::optional<TTable::Row> TTable::fetchFirst(const QString& where, const QVariantList& values,
+                                              bool descending) const {
+    QString sql = QStringLiteral("SELECT ") + open_->selectColumns + QStringLiteral(" FROM ") +
+                  open_->quotedTable;
+    if (!where.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + where;
+    }
+    sql += QStringLiteral(" ORDER BY ") + (descending ? open_->descending : open_->ascending) +
+           QStringLiteral(" LIMIT 1");
+    SqliteStatement statement(*open_->connection, sql);
+    statement.bind(values);
+    if (!statement.step()) {
+        return std::nullopt;
+    }
+    Row row;
+    row.rowid = statement.value(0).toLongLong();
+    for (int column = 1; column < statement.columnCount(); ++column) {
+        row.values.push_back(statement.value(column));
+    }
+    return row;
+}
+
+std::optional<TTable::Row> TTable::fetchRow(qint64 rowid) const {
+    return fetchFirst(QStringLiteral("rowid = ?"), {rowid}, false);
+}
+
+void TTable::showRow(const Row& row) {
+    currentRowid_ = row.rowid;
+    setCurrentRecord(row.values);
+}
+
+RecordOrder& TTable::order() {
+    if (!order_) {
+        order_ = std::make_unique<RecordOrder>(
+            *open_->connection, QStringLiteral("SELECT rowid FROM ") + open_->quotedTable +
+                                    QStringLiteral(" ORDER BY ") + open_->ascending);
+    }
+    return *order_;
+}
+
+qsizetype TTable::currentPosition() {
+    auto position = order().position(currentRowid_);
+    if (!position) {
+        order_.reset();  // another program may have added the record since the order was read
+        position = order().position(currentRowid_);
+    }
+    // A record another program deleted keeps the place it had.
+    positionHint_ = position.value_or(std::min(positionHint_, order().size() - 1));
+    return positionHint_;
+}
+
+bool TTable::showFromPosition(qsizetype position, int step) {
+    for (qsizetype at = position; at >= 0 && at < order().size(); at += step) {
+        if (const auto row = fetchRow(order().at(at))) {
+            showRow(*row);
+            positionHint_ = at;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TTable::First() {
+    checkActive();
+    checkBrowseMode();
+    if (const auto row = fetchFirst({}, {}, false)) {
+        showRow(*row);
+        positionHint_ = 0;
+        setEndFlags(true, false);
+    } else {
+        clearCurrentRecord();
+        setEndFlags(true, true);
+    }
+}
+
+void TTable::Last() {
+    checkActive();
+    checkBrowseMode();
+    if (const auto row = fetchFirst({}, {}, true)) {
+        showRow(*row);
+        setEndFlags(false, true);
+    } else {
+        clearCurrentRecord();
+        setEndFlags(true, true);
+    }
+}
+
+void TTable::Next() {
+    checkActive();
+    checkBrowseMode();
+    if (Eof()) {
+        return;
+    }
+    const bool moved = showFromPosition(currentPosition() + 1, 1);
+    setEndFlags(false, !moved);
+}
+
+void TTable::Prior() {
+    checkActive();
+    checkBrowseMode();
+    if (Bof()) {
+        return;
+    }
+    const bool moved = showFromPosition(currentPosition() - 1, -1);
+    setEndFlags(!moved, false);
+}
+
+int TTable::RecNo() {
+    checkActive();
+    if (IsEmpty() || State() == DataSetState::Insert || State() == DataSetState::SetKey) {
+        return -1;
+    }
+    return static_cast<int>(currentPosition()) + 1;
+}
+
+int TTable::RecordCount() {
+    checkActive();
+    SqliteStatement statement(*open_->connection,
+                              QStringLiteral("SELECT count(*) FROM ") + open_->quotedTable);
+    statement.step();
+    return statement.value(0).toInt();
+}
+
+QVariantList TTable::storedValues(const std::vector<int>& columns, const QVariantList& values) {
+    QVariantList stored;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const Field& field = Fields(columns.at(static_cast<size_t>(i)));
+        stored.append(toStorage(field.DataType(), values.at(i), field.FieldName()));
+    }
+    return stored;
+}
+
+bool TTable::FindKey(const QVariantList& keyValues) {
+    checkActive();
+    checkBrowseMode();
+    const std::vector<int>& columns = open_->orderColumns;
+    if (columns.empty()) {
+        throw EngineError(EngineErrorCode::General,
+                          QStringLiteral("Table %1 has no index to search.").arg(tableName_));
+    }
+    if (keyValues.isEmpty() || keyValues.size() > static_cast<qsizetype>(columns.size())) {
+        throw EngineError(EngineErrorCode::General,
+                          QStringLiteral("A key search on %1 needs 1 to %2 values, not %3.")
+                              .arg(tableName_)
+                              .arg(columns.size())
+                              .arg(keyValues.size()));
+    }
+    QStringList conditions;
+    for (qsizetype i = 0; i < keyValues.size(); ++i) {
+        conditions.append(open_->column(columns.at(static_cast<size_t>(i))) +
+                          QStringLiteral(" IS ?"));
+    }
+    const auto row = fetchFirst(conditions.join(QStringLiteral(" AND ")),
+                                storedValues(columns, keyValues), false);
+    if (!row) {
+        return false;
+    }
+    showRow(*row);
+    setEndFlags(false, false);
+    return true;
+}
+
+bool TTable::Locate(const QString& fieldNames, const QVariantList& values) {
+    checkActive();
+    checkBrowseMode();
+    const QStringList names = fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.isEmpty() || names.size() != values.size()) {
+        throw EngineError(
+            EngineErrorCode::General,
+            QStringLiteral("Locate on %1 needs one value per field.").arg(tableName_));
+    }
+    std::vector<int> columns;
+    QStringList conditions;
+    for (const QString& name : names) {
+        const Field& field = FieldByName(name.trimmed());
+        columns.push_back(field.Index());
+        conditions.append(open_->column(field.Index()) + QStringLiteral(" IS ?"));
+    }
+    const auto row =
+        fetchFirst(conditions.join(QStringLiteral(" AND ")), storedValues(columns, values), false);
+    if (!row) {
+        return false;
+    }
+    showRow(*row);
+    setEndFlags(false, false);
+    return true;
+}
+
+void TTable::SetKey() {
+    checkActive();
+    checkBrowseMode();
+    beginBuffer(std::vector<QVariant>(static_cast<size_t>(FieldCount())));
+    setState(DataSetState::SetKey);
+}
+
+void TTable::GotoNearest() {
+    if (State() != DataSetState::SetKey) {
+        throw EngineError(EngineErrorCode::InvalidState,
+                          QStringLiteral("GotoNearest needs the key-setting mode."));
+    }
+    const std::vector<QVariant> key = buffer();
+    setState(DataSetState::Browse);
+    QStringList columns;
+    QStringList marks;
+    QVariantList values;
+    for (const int column : open_->orderColumns) {
+        const QVariant& value = key.at(static_cast<size_t>(column));
+        if (value.isNull()) {
+            break;  // the key is the leading fields that were given
+        }
+        columns.append(open_->column(column));
+        marks.append(QStringLiteral("?"));
+        values.append(value);
+    }
+    if (values.isEmpty()) {
+        First();
+        return;
+    }
+    const QString where = QLatin1Char('(') + columns.join(QStringLiteral(", ")) +
+                          QStringLiteral(") >= (") + marks.join(QStringLiteral(", ")) +
+                          QLatin1Char(')');
+    if (const auto row = fetchFirst(where, values, false)) {
+        showRow(*row);
+        setEndFlags(false, false);
+    } else {
+        Last();
+    }
+}
+
+int TTable::IndexFieldCount() const {
+    return open_ ? static_cast<int>(open_->orderColumns.size()) : 0;
+}
+
+Field& TTable::IndexFields(int index) {
+    if (index < 0 || index >= IndexFieldCount()) {
+        throw EngineError(EngineErrorCode::FieldNotFound,
+                          QStringLiteral("Index field %1 out of range.").arg(index));
+    }
+    return Fields(open_->orderColumns.at(static_cast<size_t>(index)));
+}
+
+void TTable::Append() {
+    beginInsert();
+}
+
+void TTable::Insert() {
+    beginInsert();
+}
+
+void TTable::beginInsert() {
+    checkActive();
+    checkWritable();
+    checkBrowseMode();
+    beginBuffer(std::vector<QVariant>(static_cast<size_t>(FieldCount())));
+    setState(DataSetState::Insert);
+    try {
+        DoOnNewRecord();
+    } catch (...) {
+        setState(DataSetState::Browse);  // the insert is abandoned
+        throw;
+    }
+    resetRecordModified();
+}
+
+void TTable::lockCurrentRecord() {
+    if (lockedRowid_ == currentRowid_) {
+        return;
+    }
+    if (!open_->locks->lockRecord(currentRowid_)) {
+        throw EngineError(
+            EngineErrorCode::RecordLocked,
+            QStringLiteral("A record of %1 is in use by another program.").arg(tableName_));
+    }
+    lockedRowid_ = currentRowid_;
+}
+
+void TTable::releaseRecordLock() {
+    if (lockedRowid_) {
+        open_->locks->unlockRecord(*lockedRowid_);
+        lockedRowid_.reset();
+    }
+}
+
+void TTable::Edit() {
+    checkActive();
+    checkWritable();
+    if (State() == DataSetState::Edit || State() == DataSetState::Insert) {
+        return;
+    }
+    checkBrowseMode();
+    if (IsEmpty()) {
+        beginInsert();
+        return;
+    }
+    lockCurrentRecord();
+    std::optional<Row> row;
+    try {
+        row = fetchRow(currentRowid_);  // what other programs posted before the lock
+    } catch (...) {
+        releaseRecordLock();
+        throw;
+    }
+    if (!row) {
+        releaseRecordLock();
+        throw EngineError(
+            EngineErrorCode::RecordDeleted,
+            QStringLiteral("A record of %1 was deleted by another program.").arg(tableName_));
+    }
+    showRow(*row);
+    beginBuffer(row->values);
+    setState(DataSetState::Edit);
+    DoAfterEdit();
+}
+
+void TTable::insertRecord() {
+    QStringList columns;
+    QStringList marks;
+    QVariantList values;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const QVariant& value = buffer().at(static_cast<size_t>(i));
+        // Fields never assigned are left to the column's default.
+        if (modified().at(static_cast<size_t>(i)) || !value.isNull()) {
+            columns.append(open_->column(i));
+            marks.append(QStringLiteral("?"));
+            values.append(value);
+        }
+    }
+    const QString sql = columns.isEmpty()
+                            ? QStringLiteral("INSERT INTO ") + open_->quotedTable +
+                                  QStringLiteral(" DEFAULT VALUES")
+                            : QStringLiteral("INSERT INTO ") + open_->quotedTable +
+                                  QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                                  QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
+                                  QLatin1Char(')');
+    open_->connection->execute(sql, values);
+    const qint64 rowid = open_->connection->lastInsertRowid();
+    order_.reset();
+    if (const auto row = fetchRow(rowid)) {
+        showRow(*row);
+    }
+}
+
+void TTable::updateRecord() {
+    QStringList assignments;
+    QVariantList values;
+    bool orderChanged = false;
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (modified().at(static_cast<size_t>(i))) {
+            assignments.append(open_->column(i) + QStringLiteral(" = ?"));
+            values.append(buffer().at(static_cast<size_t>(i)));
+            orderChanged = orderChanged ||
+                           std::find(open_->orderColumns.begin(), open_->orderColumns.end(), i) !=
+                               open_->orderColumns.end();
+        }
+    }
+    if (!assignments.isEmpty()) {
+        values.append(currentRowid_);
+        open_->connection->execute(
+            QStringLiteral("UPDATE ") + open_->quotedTable + QStringLiteral(" SET ") +
+                assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"),
+            values);
+        if (open_->connection->changes() == 0) {
+            throw EngineError(
+                EngineErrorCode::RecordDeleted,
+                QStringLiteral("A record of %1 was deleted by another program.").arg(tableName_));
+        }
+    }
+    if (orderChanged) {
+        order_.reset();
+    }
+    if (const auto row = fetchRow(currentRowid_)) {
+        showRow(*row);
+    }
+    releaseRecordLock();
+}
+
+void TTable::Post() {
+    checkActive();
+    switch (State()) {
+        case DataSetState::Insert:
+            insertRecord();
+            break;
+        case DataSetState::Edit:
+            updateRecord();
+            break;
+        case DataSetState::SetKey:
+            setState(DataSetState::Browse);
+            return;
+        case DataSetState::Browse:
+        case DataSetState::Inactive:
+            return;
+    }
+    setState(DataSetState::Browse);
+    unsavedChanges_ = true;
+    setEndFlags(false, false);
+    DoAfterPost();
+}
+
+void TTable::Cancel() {
+    switch (State()) {
+        case DataSetState::Edit:
+            releaseRecordLock();
+            break;
+        case DataSetState::Insert:
+            break;
+        case DataSetState::SetKey:
+            setState(DataSetState::Browse);
+            return;
+        case DataSetState::Browse:
+        case DataSetState::Inactive:
+            return;
+    }
+    setState(DataSetState::Browse);
+    DoAfterCancel();
+}
+
+void TTable::Delete() {
+    checkActive();
+    if (State() == DataSetState::Insert || State() == DataSetState::SetKey) {
+        Cancel();
+        return;
+    }
+    checkWritable();
+    if (IsEmpty()) {
+        throw EngineError(EngineErrorCode::InvalidState,
+                          QStringLiteral("Cannot delete from the empty table %1.").arg(tableName_));
+    }
+    DoBeforeDelete();
+    const bool lockedForEdit = State() == DataSetState::Edit;
+    lockCurrentRecord();
+    const qsizetype position = currentPosition();
+    try {
+        open_->connection->execute(QStringLiteral("DELETE FROM ") + open_->quotedTable +
+                                       QStringLiteral(" WHERE rowid = ?"),
+                                   {currentRowid_});
+    } catch (...) {
+        if (!lockedForEdit) {
+            releaseRecordLock();
+        }
+        throw;
+    }
+    releaseRecordLock();
+    setState(DataSetState::Browse);
+    unsavedChanges_ = true;
+    order_.reset();
+    // The record that followed takes the deleted one's place; after the last, the one before.
+    if (showFromPosition(position, 1)) {
+        setEndFlags(false, false);
+    } else if (showFromPosition(order().size() - 1, -1)) {
+        setEndFlags(false, true);
+    } else {
+        clearCurrentRecord();
+        setEndFlags(true, true);
+    }
+    DoAfterDelete();
+}
+
+bool TTable::flushToDisk() const {
+    const QByteArray name = QFile::encodeName(open_->location.filePath);
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool flushed = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return flushed;
+}
+
+void TTable::SaveChanges() {
+    checkActive();
+    if (!flushToDisk()) {
+        throw EngineError(EngineErrorCode::General,
+                          QStringLiteral("Cannot write table %1 to disk.").arg(tableName_));
+    }
+    unsavedChanges_ = false;
+}
+
+void TTable::DoOnNewRecord() {
+    if (onNewRecord_) {
+        onNewRecord_(*this);
+    }
+}
+
+void TTable::DoAfterEdit() {
+    if (afterEdit_) {
+        afterEdit_(*this);
+    }
+}
+
+void TTable::DoBeforeDelete() {
+    if (beforeDelete_) {
+        beforeDelete_(*this);
+    }
+}
+
+void TTable::DoAfterDelete() {
+    if (afterDelete_) {
+        afterDelete_(*this);
+    }
+}
+
+void TTable::DoAfterPost() {
+    if (afterPost_) {
+        afterPost_(*this);
+    }
+}
+
+void TTable::DoAfterCancel() {
+    if (afterCancel_) {
+        afterCancel_(*this);
+    }
+}
+
+}  // namespace quelm::db

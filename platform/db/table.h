@@ -1,0 +1,141 @@
+#pragma once
+
+#include "platform/db/data_set.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quelm::db {
+
+class RecordOrder;
+class Session;
+struct OpenTable;
+
+// The engine's table component: one table file, browsed in the order of its primary key or of
+// a named index (in file order when it has neither), with key searches, edits that lock the
+// record against other programs, and the events that descendants override.
+class TTable : public DataSet {
+public:
+    using Handler = std::function<void(TTable&)>;
+
+    explicit TTable(Session& session, QObject* owner = nullptr);
+    ~TTable() override;
+
+    Session& session() const { return session_; }
+    // A database object of the session, or a folder.
+    const QString& DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(const QString& name);
+    // The name the engine opens.
+    virtual QString TableName() const { return tableName_; }
+    virtual void SetTableName(const QString& name);
+    // Empty for the primary index.
+    const QString& IndexName() const { return indexName_; }
+    void SetIndexName(const QString& name);
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly);
+    // An exclusive open keeps every other open of the table out, and fails while there is one.
+    bool Exclusive() const { return exclusive_; }
+    void SetExclusive(bool exclusive);
+    // Whether the table file exists and holds its table.
+    bool Exists() const;
+
+    void SetActive(bool active) override;
+
+    void First() override;
+    void Next() override;
+    void Prior() override;
+    void Last() override;
+    int RecNo() override;
+    int RecordCount() override;
+
+    // Exact search on the leading fields of the current index; the cursor stays where it was
+    // when nothing matches.
+    virtual bool FindKey(const QVariantList& keyValues);
+    // Key-setting mode: the fields take the search key, then GotoNearest moves to the first
+    // record at or after it (the last record when there is none).
+    void SetKey();
+    void GotoNearest();
+    // Exact match of the named fields (separated by ';') with the values, in index order.
+    bool Locate(const QString& fieldNames, const QVariantList& values);
+    int IndexFieldCount() const;
+    Field& IndexFields(int index);
+
+    void Append();
+    void Insert();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+
+    // Makes every posted change durable on disk; a post alone only commits it.
+    void SaveChanges();
+    bool HasUnsavedChanges() const { return unsavedChanges_; }
+
+    void SetOnNewRecord(Handler handler) { onNewRecord_ = std::move(handler); }
+    void SetAfterEdit(Handler handler) { afterEdit_ = std::move(handler); }
+    void SetBeforeDelete(Handler handler) { beforeDelete_ = std::move(handler); }
+    void SetAfterDelete(Handler handler) { afterDelete_ = std::move(handler); }
+    void SetAfterPost(Handler handler) { afterPost_ = std::move(handler); }
+    void SetAfterCancel(Handler handler) { afterCancel_ = std::move(handler); }
+
+protected:
+    // Each runs the application's handler for its event; descendants call it last.
+    virtual void DoOnNewRecord();
+    virtual void DoAfterEdit();
+    virtual void DoBeforeDelete();
+    virtual void DoAfterDelete();
+    virtual void DoAfterPost();
+    virtual void DoAfterCancel();
+
+private:
+    struct Row;
+
+    void openTable();
+    void closeTable();
+    void checkInactive(const char* what) const;
+    void checkWritable() const;
+    // Posts a changed record or cancels an untouched one before the cursor moves.
+    void checkBrowseMode();
+    void beginInsert();
+    void useIndex(const QString& name);
+    void showRow(const Row& row);
+    std::optional<Row> fetchRow(qint64 rowid) const;
+    std::optional<Row> fetchFirst(const QString& where, const QVariantList& values,
+                                  bool descending) const;
+    qsizetype currentPosition();
+    // Shows the first record from the position onward (backward when step is -1) that still
+    // exists; false when there is none.
+    bool showFromPosition(qsizetype position, int step);
+    RecordOrder& order();
+    QVariantList storedValues(const std::vector<int>& columns, const QVariantList& values);
+    void insertRecord();
+    void updateRecord();
+    void lockCurrentRecord();
+    void releaseRecordLock();
+    bool flushToDisk() const;
+
+    Session& session_;
+    QString databaseName_;
+    QString tableName_;
+    QString indexName_;
+    bool readOnly_ = false;
+    bool exclusive_ = false;
+    std::unique_ptr<OpenTable> open_;
+    std::unique_ptr<RecordOrder> order_;
+    qint64 currentRowid_ = 0;
+    qsizetype positionHint_ = 0;
+    std::optional<qint64> lockedRowid_;
+    bool unsavedChanges_ = false;
+    Handler onNewRecord_;
+    Handler afterEdit_;
+    Handler beforeDelete_;
+    Handler afterDelete_;
+    Handler afterPost_;
+    Handler afterCancel_;
+};
+
+}  // namespace quelm::db

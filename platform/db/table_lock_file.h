@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace quelm::db {
+
+// The locks that tables share between programs: OS byte-range locks on the sidecar file
+// "<table file>.lck", never on the table file itself. Byte 0 is the table: read-locked by every
+// open, write-locked by an exclusive one. Byte 1 + rowid is that record, write-locked while a
+// program holds it in edit. The locks belong to this object's open of the file, so two tables in
+// one program exclude each other as two programs would, and they end when the process does.
+class TableLockFile {
+public:
+    // Creates the lock file when missing.
+    explicit TableLockFile(const QString& tableFile);
+    ~TableLockFile();
+    TableLockFile(const TableLockFile&) = delete;
+    TableLockFile& operator=(const TableLockFile&) = delete;
+
+    // False when another open conflicts; never waits. Write locks need a lock file this program
+    // may write: without one they are an engine error.
+    bool lockTable(bool exclusive);
+    bool lockRecord(qint64 rowid);
+    void unlockRecord(qint64 rowid);
+
+private:
+    void checkWritable() const;
+
+    QString path_;
+    int descriptor_ = -1;
+    bool writable_ = true;
+};
+
+}  // namespace quelm::db

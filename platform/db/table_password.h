@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace quelm::db {
+
+class SqliteConnection;
+
+// A table protected by a password keeps, in its own file, the one-row table
+// "quelm_table_password" (salt, iterations, hash): PBKDF2 with HMAC-SHA-256 over the password's
+// UTF-8 bytes, 32 bytes of hash, salt and hash as lower-case hex.
+struct StoredPassword {
+    QByteArray salt;
+    int iterations = 0;
+    QByteArray hash;
+};
+
+inline constexpr int kDefaultPasswordIterations = 20000;
+
+std::optional<StoredPassword> readStoredPassword(const SqliteConnection& connection);
+bool passwordMatches(const StoredPassword& stored, const QString& password);
+// Protects the table in that file, replacing any password it had.
+void writeStoredPassword(SqliteConnection& connection, const QString& password,
+                         int iterations = kDefaultPasswordIterations);
+QByteArray derivePasswordHash(const QString& password, const QByteArray& salt, int iterations);
+
+}  // namespace quelm::db

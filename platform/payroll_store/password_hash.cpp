@@ -1,0 +1,80 @@
+#include "platform/payroll_store/password_hash.h"
+
+#include <QByteArray>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QStringList>
+
+namespace quelm::payroll {
+
+namespace {
+
+constexpr char kScheme[] = "pbkdf2-sha256";
+constexpr int kIterations = 100000;
+constexpr int kSaltBytes = 16;
+constexpr int kHashBytes = 32;  // one SHA-256 block of output
+
+QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations) {
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
+    mac.addData(salt);
+    mac.addData(QByteArray("\0\0\0\1", 4));  // block number 1, big-endian
+    QByteArray block = mac.result();
+    QByteArray derived = block;
+    char* sum = derived.data();
+    for (int round = 1; round < iterations; ++round) {
+        mac.reset();
+        mac.addData(block);
+        block = mac.result();
+        const char* next = block.constData();
+        for (int i = 0; i < kHashBytes; ++i) {
+            sum[i] = static_cast<char>(sum[i] ^ next[i]);
+        }
+    }
+    return derived;
+}
+
+// Compares in time that does not depend on where the texts differ.
+bool sameBytes(const QByteArray& left, const QByteArray& right) {
+    if (left.size() != right.size()) {
+        return false;
+    }
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < left.size(); ++i) {
+        difference |= static_cast<unsigned char>(left[i] ^ right[i]);
+    }
+    return difference == 0;
+}
+
+QString encode(int iterations, const QByteArray& salt, const QByteArray& hash) {
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(QLatin1String(kScheme))
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
+}
+
+}  // namespace
+
+QString hashPassword(const QString& password) {
+    QByteArray salt(kSaltBytes, '\0');
+    QRandomGenerator::system()->generate(salt.begin(), salt.end());
+    return encode(kIterations, salt, pbkdf2Sha256(password.toUtf8(), salt, kIterations));
+}
+
+bool passwordMatches(const QString& password, const QString& encoded) {
+    const QStringList parts = encoded.split(QLatin1Char('$'));
+    bool numeric = false;
+    const int iterations = parts.size() == 4 ? parts[1].toInt(&numeric) : 0;
+    if (!numeric || iterations < 1 || parts[0] != QLatin1String(kScheme)) {
+        return false;
+    }
+    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
+    const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
+    return sameBytes(pbkdf2Sha256(password.toUtf8(), salt, iterations), expected);
+}
+
+QString unmatchableHash() {
+    // A stored hash one byte short never equals a derived one.
+    return encode(kIterations, QByteArray(kSaltBytes, '\0'), QByteArray(kHashBytes - 1, '\0'));
+}
+
+}  // namespace quelm::payroll

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace quelm::payroll {
+
+// Users' passwords are kept only as a salted PBKDF2-HMAC-SHA256 hash in one self-describing text,
+// "pbkdf2-sha256$<iterations>$<salt>$<hash>" (salt and hash in base64), so the cost can rise later
+// without breaking stored companies.
+QString hashPassword(const QString& password);
+
+// Whether `password` matches `encoded`; false for a text that is not such a hash.
+bool passwordMatches(const QString& password, const QString& encoded);
+
+// A hash that no password matches, at the same cost as a real one: checked against when the user
+// is unknown, so that a refusal takes as long whether the name or the password was wrong.
+QString unmatchableHash();
+
+}  // namespace quelm::payroll

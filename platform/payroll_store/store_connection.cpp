@@ -1,0 +1,114 @@
+#include "platform/payroll_store/store_connection.h"
+
+#include "link/payroll_objects/status_codes.h"
+#include "platform/payroll_store/connection_core.h"
+#include "platform/payroll_store/employee_cursor.h"
+#include "platform/payroll_store/store_faults.h"
+#include "platform/payroll_store/store_session.h"
+
+namespace quelm::payroll {
+
+namespace {
+
+// Holds the company open for whoever keeps it; nothing is read from it.
+class StoreCompany final : public ICompany {
+public:
+    explicit StoreCompany(std::shared_ptr<StoreSession> session) : session_(std::move(session)) {}
+
+private:
+    std::shared_ptr<StoreSession> session_;
+};
+
+// The last failure as it stood when it was asked for.
+class StoreLastError final : public ILastError {
+public:
+    explicit StoreLastError(std::shared_ptr<ConnectionCore> core)
+        : core_(std::move(core)), code_(core_->lastCode()), text_(core_->lastText()) {}
+
+    Status get_Code(std::int32_t* code) override {
+        return core_->run("ILastError.get_Code", [&] { outValue(code) = code_; });
+    }
+    Status get_Text(QString* text) override {
+        return core_->run("ILastError.get_Text", [&] { outValue(text) = text_; });
+    }
+
+private:
+    std::shared_ptr<ConnectionCore> core_;
+    std::int32_t code_;
+    QString text_;
+};
+
+class StoreConnection final : public IConnection {
+public:
+    explicit StoreConnection(std::shared_ptr<StoreFaults> faults)
+        : core_(std::make_shared<ConnectionCore>(std::move(faults))) {}
+
+    Status ConnectToDatabase(const QString& databasePath, const QString& userName,
+                             const QString& password) override {
+        return core_->run("IConnection.ConnectToDatabase", [&] {
+            closeSession();
+            auto session = std::make_shared<StoreSession>(databasePath);
+            if (!session->acceptsLogin(userName, password)) {
+                throw StoreFailure(kInvalidClipboardFormat, systemText(kInvalidClipboardFormat));
+            }
+            session_ = std::move(session);
+        });
+    }
+
+    Status Disconnect() override {
+        return core_->run("IConnection.Disconnect", [&] { closeSession(); });
+    }
+
+    Status GetCompany(std::shared_ptr<ICompany>* company) override {
+        return core_->run("IConnection.GetCompany", [&] {
+            outValue(company) = std::make_shared<StoreCompany>(openSession());
+        });
+    }
+
+    Status GetEmployee(std::shared_ptr<IEmployee>* employee) override {
+        return core_->run("IConnection.GetEmployee", [&] {
+            std::shared_ptr<IEmployee>& out = outValue(employee);
+            const std::shared_ptr<StoreSession>& session = openSession();
+            out = std::make_shared<EmployeeCursor>(core_, session, session->employees());
+        });
+    }
+
+    Status GetLastError(std::shared_ptr<ILastError>* lastError) override {
+        return core_->run("IConnection.GetLastError",
+                          [&] { outValue(lastError) = std::make_shared<StoreLastError>(core_); });
+    }
+
+private:
+    const std::shared_ptr<StoreSession>& openSession() const {
+        if (!session_) {
+            throw StoreFailure(kCatastrophicFailure,
+                               QStringLiteral("Not connected to a payroll company"));
+        }
+        return session_;
+    }
+
+    // Objects obtained earlier keep the session but fail from now on.
+    void closeSession() {
+        if (session_) {
+            session_->close();
+            session_.reset();
+        }
+    }
+
+    std::shared_ptr<ConnectionCore> core_;
+    std::shared_ptr<StoreSession> session_;
+};
+
+}  // namespace
+
+ConnectionFactory storeConnectionFactory() {
+    return storeConnectionFactory(nullptr);
+}
+
+ConnectionFactory storeConnectionFactory(std::shared_ptr<StoreFaults> faults) {
+    return [faults = std::move(faults)]() -> std::shared_ptr<IConnection> {
+        return std::make_shared<StoreConnection>(faults);
+    };
+}
+
+}  // namespace quelm::payroll

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/registry/registry.h"
+
+#include <QStringList>
+
+#include <map>
+#include <optional>
+
+namespace quelm {
+
+// The keys of one hive in memory. The root key (path "") always exists; a key's parents exist
+// whenever it does.
+class HiveContents {
+public:
+    HiveContents();
+
+    // The components of a key path below the hive; nullopt when one is empty ("A\\\\B", "A\\").
+    static std::optional<QStringList> splitPath(const QString& path);
+
+    const RegistryKey* find(const QString& path) const;
+    RegistryKey* find(const QString& path);
+    // Creates the key and any missing parents, keeping the case of those that exist.
+    RegistryKey& ensure(const QStringList& components);
+    // Removes the key and its subkeys; the root cannot be removed.
+    bool remove(const QString& path);
+
+    // Parents before their subkeys, siblings in case-insensitive order.
+    std::vector<const RegistryKey*> keysInOrder() const;
+
+private:
+    static QStringList folded(const QStringList& components);
+
+    std::map<QStringList, RegistryKey> keys_;  // by case-folded components
+};
+
+}  // namespace quelm

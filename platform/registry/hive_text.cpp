@@ -1,0 +1,329 @@
+#include "platform/registry/hive_text.h"
+
+#include "common/error.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace quelm {
+
+namespace {
+
+const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
+constexpr qsizetype kHexLineWidth = 80;
+
+// A problem in the line being read; the parser adds the file and line.
+struct LineProblem {
+    QString text;
+};
+
+QString decodeText(const QByteArray& bytes, const QString& fileName) {
+    QStringDecoder::Encoding encoding = QStringDecoder::Utf8;
+    qsizetype start = 0;
+    if (bytes.startsWith("\xFF\xFE")) {
+        encoding = QStringDecoder::Utf16LE;
+        start = 2;
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        encoding = QStringDecoder::Utf16BE;
+        start = 2;
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        start = 3;
+    }
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes.mid(start));
+    if (decoder.hasError()) {
+        const qsizetype bad = text.indexOf(QChar::ReplacementCharacter);
+        const qsizetype line = text.first(bad < 0 ? text.size() : bad).count(QLatin1Char('\n')) + 1;
+        throw Error(QStringLiteral("Malformed registry file %1, line %2: the text is neither "
+                                   "UTF-8 nor UTF-16")
+                        .arg(fileName)
+                        .arg(line));
+    }
+    return text;
+}
+
+bool isHexDigits(QStringView text) {
+    for (const QChar character : text) {
+        const char16_t code = character.unicode();
+        if (!((code >= u'0' && code <= u'9') || (code >= u'a' && code <= u'f') ||
+              (code >= u'A' && code <= u'F'))) {
+            return false;
+        }
+    }
+    return !text.isEmpty();
+}
+
+// Reads a quoted name or string starting at `position` (on the opening quote); leaves `position`
+// after the closing quote. Only \\ and \" are escapes.
+QString readQuoted(const QString& line, qsizetype& position) {
+    QString text;
+    for (++position; position < line.size(); ++position) {
+        const QChar character = line.at(position);
+        if (character == QLatin1Char('"')) {
+            ++position;
+            return text;
+        }
+        if (character == QLatin1Char('\\')) {
+            const QChar escaped = position + 1 < line.size() ? line.at(position + 1) : QChar();
+            if (escaped != QLatin1Char('\\') && escaped != QLatin1Char('"')) {
+                throw LineProblem{QStringLiteral("a backslash must be written \\\\ inside quotes")};
+            }
+            ++position;
+            text.append(escaped);
+        } else {
+            text.append(character);
+        }
+    }
+    throw LineProblem{QStringLiteral("a quoted text has no closing quote")};
+}
+
+QByteArray readHexBytes(const QString& data) {
+    QByteArray bytes;
+    if (data.trimmed().isEmpty()) {
+        return bytes;
+    }
+    for (const QString& item : data.split(QLatin1Char(','))) {
+        const QString digits = item.trimmed();
+        if (digits.size() > 2 || !isHexDigits(digits)) {
+            throw LineProblem{QStringLiteral("'%1' is not a hexadecimal byte").arg(digits)};
+        }
+        bytes.append(static_cast<char>(digits.toUInt(nullptr, 16)));
+    }
+    return bytes;
+}
+
+QString utf16Text(const QByteArray& bytes) {
+    if (bytes.size() % 2 != 0) {
+        throw LineProblem{QStringLiteral("a string in hex form has an odd number of bytes")};
+    }
+    QString text = QStringDecoder(QStringDecoder::Utf16LE).decode(bytes);
+    if (text.endsWith(QChar(0))) {
+        text.chop(1);
+    }
+    return text;
+}
+
+RegistryValue readHexValue(const QString& kind, const QString& data) {
+    const QByteArray bytes = readHexBytes(data);
+    if (kind == QLatin1String("hex")) {
+        return RegistryValue::binary(bytes);
+    }
+    if (kind == QLatin1String("hex(1)")) {
+        return RegistryValue::string(utf16Text(bytes));
+    }
+    if (kind == QLatin1String("hex(2)")) {
+        return RegistryValue::expandString(utf16Text(bytes));
+    }
+    throw LineProblem{QStringLiteral("the value type %1 is not supported").arg(kind)};
+}
+
+class Parser {
+public:
+    Parser(const QString& text, const QString& rootName) : rootName_(rootName) {
+        lines_ = text.split(QLatin1Char('\n'));
+        for (QString& line : lines_) {
+            if (line.endsWith(QLatin1Char('\r'))) {
+                line.chop(1);
+            }
+        }
+    }
+
+    // Throws LineProblem; lineNumber() then tells where.
+    HiveContents parse() {
+        while (index_ < lines_.size() && lines_.at(index_).trimmed().isEmpty()) {
+            ++index_;
+        }
+        if (index_ == lines_.size() || lines_.at(index_).trimmed() != kHeader) {
+            throw LineProblem{QStringLiteral("the file does not start with \"%1\"").arg(kHeader)};
+        }
+        for (++index_; index_ < lines_.size(); ++index_) {
+            const QString line = lines_.at(index_).trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) {
+                continue;
+            }
+            if (line.startsWith(QLatin1Char('['))) {
+                readKeyLine(line);
+            } else if (line.startsWith(QLatin1Char('"')) || line.startsWith(QLatin1Char('@'))) {
+                readValueLine(line);
+            } else {
+                throw LineProblem{QStringLiteral("expected a [key] or a \"name\"=value line")};
+            }
+        }
+        return std::move(contents_);
+    }
+
+    qsizetype lineNumber() const { return index_ + 1; }
+
+private:
+    void readKeyLine(const QString& line) {
+        if (!line.endsWith(QLatin1Char(']'))) {
+            throw LineProblem{QStringLiteral("a key line must end with ]")};
+        }
+        const QString path = line.mid(1, line.size() - 2);
+        if (path.startsWith(QLatin1Char('-'))) {
+            throw LineProblem{QStringLiteral("key deletions do not belong in a hive file")};
+        }
+        QString below;
+        if (path.startsWith(rootName_ + QLatin1Char('\\'), Qt::CaseInsensitive)) {
+            below = path.mid(rootName_.size() + 1);
+        } else if (path.compare(rootName_, Qt::CaseInsensitive) != 0) {
+            throw LineProblem{QStringLiteral("the key is not below %1").arg(rootName_)};
+        }
+        const std::optional<QStringList> components = HiveContents::splitPath(below);
+        if (!components) {
+            throw LineProblem{QStringLiteral("the key path has an empty name")};
+        }
+        key_ = &contents_.ensure(*components);
+    }
+
+    void readValueLine(const QString& line) {
+        if (key_ == nullptr) {
+            throw LineProblem{QStringLiteral("a value before the first [key] line")};
+        }
+        qsizetype position = 0;
+        QString name;
+        if (line.startsWith(QLatin1Char('@'))) {
+            position = 1;
+        } else {
+            name = readQuoted(line, position);
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='), position);
+        if (equals < 0 || !line.mid(position, equals - position).trimmed().isEmpty()) {
+            throw LineProblem{QStringLiteral("expected = after the value name")};
+        }
+        key_->set(name, readData(line.mid(equals + 1).trimmed()));
+    }
+
+    RegistryValue readData(QString data) {
+        if (data.startsWith(QLatin1Char('"'))) {
+            qsizetype position = 0;
+            const QString text = readQuoted(data, position);
+            if (!data.mid(position).trimmed().isEmpty()) {
+                throw LineProblem{QStringLiteral("text after the closing quote")};
+            }
+            return RegistryValue::string(text);
+        }
+        if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
+            const QString digits = data.mid(6);
+            if (digits.size() > 8 || !isHexDigits(digits)) {
+                throw LineProblem{QStringLiteral("dword: takes one to eight hexadecimal digits")};
+            }
+            return RegistryValue::dword(digits.toUInt(nullptr, 16));
+        }
+        if (data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
+            const qsizetype colon = data.indexOf(QLatin1Char(':'));
+            if (colon < 0) {
+                throw LineProblem{QStringLiteral("expected : after hex")};
+            }
+            const QString kind = data.first(colon).toLower();
+            QString bytes = data.mid(colon + 1);
+            const qsizetype firstLine = index_;
+            while (bytes.endsWith(QLatin1Char('\\'))) {
+                bytes.chop(1);
+                if (++index_ == lines_.size()) {
+                    index_ = firstLine;
+                    throw LineProblem{QStringLiteral("the value continues past the end of file")};
+                }
+                bytes += lines_.at(index_).trimmed();
+            }
+            return readHexValue(kind, bytes);
+        }
+        if (data == QLatin1String("-")) {
+            throw LineProblem{QStringLiteral("value deletions do not belong in a hive file")};
+        }
+        throw LineProblem{QStringLiteral("unrecognised value data")};
+    }
+
+    QString rootName_;
+    QStringList lines_;
+    qsizetype index_ = 0;
+    HiveContents contents_;
+    RegistryKey* key_ = nullptr;
+};
+
+QString quoted(const QString& text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+// "prefix" followed by the bytes as comma-separated hexadecimal, wrapped with a trailing
+// backslash before the line grows past 80 characters.
+QString hexData(const QString& prefix, const QByteArray& bytes) {
+    QString result;
+    QString line = prefix;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        QString item = QStringLiteral("%1").arg(
+            static_cast<uint>(static_cast<unsigned char>(bytes.at(i))), 2, 16, QLatin1Char('0'));
+        if (i + 1 < bytes.size()) {
+            item += QLatin1Char(',');
+        }
+        if (i > 0 && line.size() + item.size() >= kHexLineWidth) {
+            result += line + QLatin1String("\\\r\n");
+            line = QStringLiteral("  ");
+        }
+        line += item;
+    }
+    return result + line;
+}
+
+QByteArray utf16WithTerminator(const QString& text) {
+    return QStringEncoder(QStringEncoder::Utf16LE).encode(text) + QByteArray(2, '\0');
+}
+
+QString valueLine(const QString& name, const RegistryValue& value) {
+    const QString prefix = (name.isEmpty() ? QStringLiteral("@") : quoted(name)) + QLatin1Char('=');
+    switch (value.type) {
+        case RegistryType::String:
+            // Line breaks and NULs cannot stand inside quotes.
+            if (value.text.contains(QLatin1Char('\r')) || value.text.contains(QLatin1Char('\n')) ||
+                value.text.contains(QChar(0))) {
+                return hexData(prefix + QStringLiteral("hex(1):"), utf16WithTerminator(value.text));
+            }
+            return prefix + quoted(value.text);
+        case RegistryType::ExpandString:
+            return hexData(prefix + QStringLiteral("hex(2):"), utf16WithTerminator(value.text));
+        case RegistryType::DWord:
+            return prefix + QStringLiteral("dword:%1").arg(value.number, 8, 16, QLatin1Char('0'));
+        case RegistryType::Binary:
+            return hexData(prefix + QStringLiteral("hex:"), value.bytes);
+    }
+    return prefix;
+}
+
+}  // namespace
+
+HiveContents parseHiveText(const QByteArray& bytes, const QString& rootName,
+                           const QString& fileName) {
+    if (bytes.isEmpty()) {
+        return {};
+    }
+    Parser parser(decodeText(bytes, fileName), rootName);
+    try {
+        return parser.parse();
+    } catch (const LineProblem& problem) {
+        throw Error(QStringLiteral("Malformed registry file %1, line %2: %3")
+                        .arg(fileName)
+                        .arg(parser.lineNumber())
+                        .arg(problem.text));
+    }
+}
+
+QByteArray formatHiveText(const HiveContents& contents, const QString& rootName) {
+    QString text = kHeader + QLatin1String("\r\n\r\n");
+    for (const RegistryKey* key : contents.keysInOrder()) {
+        text += QLatin1Char('[') + rootName;
+        if (!key->path().isEmpty()) {
+            text += QLatin1Char('\\') + key->path();
+        }
+        text += QLatin1String("]\r\n");
+        for (const auto& [name, value] : key->values()) {
+            text += valueLine(name, value) + QLatin1String("\r\n");
+        }
+        text += QLatin1String("\r\n");
+    }
+    return QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom).encode(text);
+}
+
+}  // namespace quelm

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/registry/hive_contents.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace quelm {
+
+// The registry export format that hive files are kept in: "Windows Registry Editor Version 5.00",
+// then "[<root>\<key path>]" sections with "Name"="text", @= for the default value, dword:,
+// hex(2): (expandable strings), hex(1): (strings with line breaks) and hex: (binary) values.
+
+// Reads UTF-16 (with its byte order mark) or UTF-8 text. An empty file is an empty hive; anything
+// else that is not in the format throws quelm::Error naming `fileName` and the line.
+HiveContents parseHiveText(const QByteArray& bytes, const QString& rootName,
+                           const QString& fileName);
+
+// Writes UTF-16LE with a byte order mark and CR LF line ends, as the system's own registry
+// editor does, so that the file imports there unchanged.
+QByteArray formatHiveText(const HiveContents& contents, const QString& rootName);
+
+}  // namespace quelm

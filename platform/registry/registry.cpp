@@ -1,0 +1,168 @@
+#include "platform/registry/registry.h"
+
+#include "common/error.h"
+#include "platform/registry/hive_contents.h"
+#include "platform/registry/hive_lock.h"
+#include "platform/registry/hive_text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace quelm {
+
+namespace {
+
+QString rootName(Hive hive) {
+    return hive == Hive::CurrentUser ? QStringLiteral("HKEY_CURRENT_USER")
+                                     : QStringLiteral("HKEY_LOCAL_MACHINE");
+}
+
+// A missing file is an empty hive.
+HiveContents readHive(const QString& file, Hive hive) {
+    QFile input(file);
+    if (!input.exists()) {
+        return {};
+    }
+    if (!input.open(QIODevice::ReadOnly)) {
+        throw Error(
+            QStringLiteral("Cannot read registry file %1: %2").arg(file, input.errorString()));
+    }
+    return parseHiveText(input.readAll(), rootName(hive), file);
+}
+
+bool writeHive(const QString& file, Hive hive, const HiveContents& contents) {
+    QSaveFile output(file);
+    const bool created = !QFile::exists(file);
+    if (!output.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    // The user's hive holds the scrambled payroll password: keep a new one private.
+    if (created && hive == Hive::CurrentUser) {
+        output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    output.write(formatHiveText(contents, rootName(hive)));
+    return output.commit();
+}
+
+// One change: under the hive's lock, read the file afresh, let `change` apply itself (it returns
+// whether anything changed) and replace the file. Lock and write failures throw `failure`; a
+// malformed file throws its own error and is left as it is.
+template <typename Change>
+bool changeHive(const QString& file, Hive hive, const QString& failure, Change change) {
+    const HiveLock lock(file);
+    if (!lock.isHeld()) {
+        throw Error(failure);
+    }
+    HiveContents contents = readHive(file, hive);
+    if (!change(contents)) {
+        return false;
+    }
+    if (!writeHive(file, hive, contents)) {
+        throw Error(failure);
+    }
+    return true;
+}
+
+}  // namespace
+
+Registry::Registry(const QString& folder)
+    : Registry(QDir(folder).filePath(QStringLiteral("HKEY_CURRENT_USER.reg")),
+               QDir(folder).filePath(QStringLiteral("HKEY_LOCAL_MACHINE.reg"))) {}
+
+Registry::Registry(const QString& currentUserFile, const QString& localMachineFile)
+    : currentUserFile_(currentUserFile), localMachineFile_(localMachineFile) {}
+
+Registry Registry::fromEnvironment() {
+    const QString folder = qEnvironmentVariable("QUELM_REGISTRY");
+    if (!folder.isEmpty()) {
+        return Registry(folder);
+    }
+    const QString userFolder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return Registry(userFolder + QStringLiteral("/quelm/HKEY_CURRENT_USER.reg"),
+                    QStringLiteral("/etc/quelm/HKEY_LOCAL_MACHINE.reg"));
+}
+
+QString Registry::hiveFile(Hive hive) const {
+    return hive == Hive::CurrentUser ? currentUserFile_ : localMachineFile_;
+}
+
+std::optional<RegistryKey> Registry::readKey(Hive hive, const QString& key) const {
+    const HiveContents contents = readHive(hiveFile(hive), hive);
+    const RegistryKey* found = contents.find(key);
+    return found ? std::optional<RegistryKey>(*found) : std::nullopt;
+}
+
+bool Registry::keyExists(Hive hive, const QString& key) const {
+    return readKey(hive, key).has_value();
+}
+
+void Registry::createKey(Hive hive, const QString& key) {
+    const QString failure = QStringLiteral("Failed to create key %1").arg(key);
+    const std::optional<QStringList> components = HiveContents::splitPath(key);
+    if (!components) {
+        throw Error(failure);
+    }
+    changeHive(hiveFile(hive), hive, failure, [&](HiveContents& contents) {
+        if (contents.find(key) != nullptr) {
+            return false;
+        }
+        contents.ensure(*components);
+        return true;
+    });
+}
+
+bool Registry::deleteKey(Hive hive, const QString& key) {
+    return changeHive(hiveFile(hive), hive, QStringLiteral("Failed to delete key %1").arg(key),
+                      [&](HiveContents& contents) { return contents.remove(key); });
+}
+
+QStringList Registry::valueNames(Hive hive, const QString& key) const {
+    const std::optional<RegistryKey> found = readKey(hive, key);
+    return found ? found->valueNames() : QStringList();
+}
+
+std::optional<RegistryValue> Registry::value(Hive hive, const QString& key,
+                                             const QString& name) const {
+    const std::optional<RegistryKey> found = readKey(hive, key);
+    return found ? found->value(name) : std::nullopt;
+}
+
+std::optional<QString> Registry::readString(Hive hive, const QString& key,
+                                            const QString& name) const {
+    const std::optional<RegistryKey> found = readKey(hive, key);
+    return found ? found->readString(name) : std::nullopt;
+}
+
+void Registry::setValue(Hive hive, const QString& key, const QString& name,
+                        const RegistryValue& value) {
+    const QString failure = QStringLiteral("Failed to set data for '%1'").arg(name);
+    changeHive(hiveFile(hive), hive, failure, [&](HiveContents& contents) {
+        RegistryKey* target = contents.find(key);
+        if (target == nullptr) {
+            throw Error(failure);
+        }
+        if (target->value(name) == value) {
+            return false;
+        }
+        target->set(name, value);
+        return true;
+    });
+}
+
+void Registry::writeString(Hive hive, const QString& key, const QString& name,
+                           const QString& text) {
+    setValue(hive, key, name, RegistryValue::string(text));
+}
+
+bool Registry::deleteValue(Hive hive, const QString& key, const QString& name) {
+    return changeHive(hiveFile(hive), hive, QStringLiteral("Failed to delete value '%1'").arg(name),
+                      [&](HiveContents& contents) {
+                          RegistryKey* target = contents.find(key);
+                          return target != nullptr && target->remove(name);
+                      });
+}
+
+}  // namespace quelm

@@ -1,0 +1,101 @@
+#include "link/line_parser.h"
+
+#include "common/error.h"
+
+#include <gtest/gtest.h>
+
+namespace quelm::link {
+namespace {
+
+struct ParseCase {
+    const char* name;
+    QString line;
+    FieldPositions positions;
+    QString worksNumber;
+    double hours;
+    std::int16_t rateNumber;
+};
+
+class ParseLineTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseLineTest, TakesEachFieldFromItsPosition) {
+    const ParseCase& given = GetParam();
+    const ParsedLine parsed = ParseLine(given.line, given.positions);
+    EXPECT_EQ(parsed.worksNumber, given.worksNumber);
+    EXPECT_DOUBLE_EQ(parsed.hours, given.hours);
+    EXPECT_EQ(parsed.rateNumber, given.rateNumber);
+}
+
+const FieldPositions kDefaults{0, 2, 1};
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ParseLineTest,
+    ::testing::Values(
+        ParseCase{"Plain", "123,1,37.5", kDefaults, "123", 37.5, 1},
+        ParseCase{"DoubleQuoted", "\"123\",\"1\",\"37.50\"", kDefaults, "123", 37.5, 1},
+        ParseCase{"ApostropheDropped", "O'Neil,2,8", kDefaults, "ONeil", 8, 2},
+        ParseCase{"QuotesDoNotProtectCommas", "\"12,3\",1,4", kDefaults, "12", 1, 3},
+        ParseCase{"TwoFields", "12,3", kDefaults, "12", 0, 3},
+        ParseCase{"OneField", "12", kDefaults, "12", 0, 0},
+        ParseCase{"EmptyLine", "", kDefaults, "", 0, 0},
+        ParseCase{"EmptyFieldsAreZero", "7,,", kDefaults, "7", 0, 0},
+        ParseCase{"BlanksKeptInWorksNumber", " 7 ,1,2", kDefaults, " 7 ", 2, 1},
+        ParseCase{"BlanksAroundHours", "7,1,  2.25 ", kDefaults, "7", 2.25, 1},
+        ParseCase{"LeadingBlanksInRate", "7,  4,1", kDefaults, "7", 1, 4},
+        ParseCase{"SignedNumbers", "7,-2,-1.5", kDefaults, "7", -1.5, -2},
+        ParseCase{"RateFromFourthField", "A,x,10,3", FieldPositions{0, 2, 3}, "A", 10, 3},
+        ParseCase{"PositionsRearranged", "5.5,9,W1", FieldPositions{2, 0, 1}, "W1", 5.5, 9},
+        ParseCase{"PositionBeyondLine", "W1,2,3", FieldPositions{5, 6, 7}, "", 0, 0},
+        ParseCase{"NegativePositionIsMissing", "W1,2,3", FieldPositions{-1, 2, 1}, "", 3, 2},
+        ParseCase{"RateAtSixteenBitLimits", "W,32767,1", kDefaults, "W", 1, 32767},
+        ParseCase{"RateAtLowerLimit", "W,-32768,1", kDefaults, "W", 1, -32768}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+
+struct BadFieldCase {
+    const char* name;
+    QString line;
+    QString message;
+};
+
+class BadFieldTest : public ::testing::TestWithParam<BadFieldCase> {};
+
+TEST_P(BadFieldTest, FailsWithTheConversionText) {
+    try {
+        ParseLine(GetParam().line, kDefaults);
+        FAIL() << "no failure";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.text(), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, BadFieldTest,
+    ::testing::Values(
+        BadFieldCase{"HoursNotANumber", "1,1,--.--", "'--.--' is not a valid floating point value"},
+        BadFieldCase{"HoursWithInnerBlank", "1,1,1 000",
+                     "'1 000' is not a valid floating point value"},
+        BadFieldCase{"HoursWithText", "1,1,7.5h", "'7.5h' is not a valid floating point value"},
+        BadFieldCase{"HoursInfinite", "1,1,1e999", "'1e999' is not a valid floating point value"},
+        BadFieldCase{"RateNotAnInteger", "1,1.5,2", "'1.5' is not a valid integer value"},
+        BadFieldCase{"RateWithTrailingBlank", "1,1 ,2", "'1 ' is not a valid integer value"},
+        BadFieldCase{"RateAboveSixteenBits", "1,32768,2", "'32768' is not a valid integer value"},
+        BadFieldCase{"RateWrappingToOne", "1,65537,2", "'65537' is not a valid integer value"},
+        BadFieldCase{"RateBelowSixteenBits", "1,-32769,2", "'-32769' is not a valid integer value"},
+        BadFieldCase{"RateBeyondAnyInteger", "1,99999999999999999999,2",
+                     "'99999999999999999999' is not a valid integer value"}),
+    [](const ::testing::TestParamInfo<BadFieldCase>& info) { return info.param.name; });
+
+TEST(ReadHoursTest, FollowsTheGivenDecimalSeparator) {
+    EXPECT_DOUBLE_EQ(readHours("37,5", QLatin1Char(',')), 37.5);
+    EXPECT_DOUBLE_EQ(readHours(",5", QLatin1Char(',')), 0.5);
+    EXPECT_THROW(readHours("37.5", QLatin1Char(',')), Error);
+}
+
+TEST(SplitFieldsTest, NCommasGiveNPlusOneFields) {
+    EXPECT_EQ(splitFields(""), QStringList{""});
+    EXPECT_EQ(splitFields(",,"), (QStringList{"", "", ""}));
+    EXPECT_EQ(splitFields("a'b\"c,d"), (QStringList{"abc", "d"}));
+}
+
+}  // namespace
+}  // namespace quelm::link

@@ -1,0 +1,175 @@
+#include "link/link_settings.h"
+#include "platform/payroll_store/company_json.h"
+#include "platform/payroll_store/company_store.h"
+#include "tests/link/run_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+
+#include <signal.h>
+
+namespace quelm::link::testing {
+namespace {
+
+using payroll::CompanyData;
+
+struct CommandResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// quelm-payroll run as a user would, with this test's registry.
+class PassCommandTest : public RunTest {
+protected:
+    CommandResult runCommand(const QStringList& arguments) {
+        QProcess process;
+        process.start(quelm::testing::builtProgram("quelm-payroll"), arguments);
+        EXPECT_TRUE(process.waitForFinished(300000));
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // Starts a pass and returns once its step message for `line` is out.
+    void startPassUntilLine(QProcess& process, const QString& file, const QByteArray& line) {
+        process.setReadChannel(QProcess::StandardError);
+        process.start(quelm::testing::builtProgram("quelm-payroll"), {"pass", file});
+        QByteArray seen;
+        const QByteArray wanted = "message: String Read from file " + line + "\n";
+        while (!seen.contains(wanted)) {
+            ASSERT_TRUE(process.waitForReadyRead(60000)) << seen.toStdString();
+            seen += process.readAllStandardError();
+        }
+    }
+
+    void useStore(const QString& store) {
+        registry.writeString(Hive::CurrentUser, QString::fromLatin1(kLinkSettingsKey), "DBFile",
+                             store);
+    }
+
+    static std::string json(const QString& store) {
+        return payroll::companyStoreJson(store).toStdString();
+    }
+};
+
+TEST_F(PassCommandTest, PostedWithoutRefusalsExitsZero) {
+    writeFile("APAY.TXT", "123,1,5\r\n");
+    const CommandResult result = runCommand({"pass", dataFile});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Connecting to Sage\nGetting Employees\nProcessing Employees\n");
+}
+
+TEST_F(PassCommandTest, RefusedLinesGoToStdoutAndTheSavedListAndExitOne) {
+    writeFile("APAY.TXT", "999,1,5\r\n123,1,5\r\n77,3,1\r\n");
+    const CommandResult result =
+        runCommand({"pass", dataFile, "--save-errors", path("SageErrors.txt")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out,
+              "Unable to Find Employee 999\nRate 3 does not exists for Employee 77 - A Short\n");
+    EXPECT_EQ(
+        readFile(path("SageErrors.txt")),
+        "Unable to Find Employee 999\r\nRate 3 does not exists for Employee 77 - A Short\r\n");
+}
+
+TEST_F(PassCommandTest, AStoppedRunShowsItsBoxOnStderrAndExitsTwo) {
+    const CommandResult result =
+        runCommand({"pass", path("NONE.TXT"), "--save-errors", path("SageErrors.txt")});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "error: Input file does not exist. " + path("NONE.TXT") + "\n");
+    EXPECT_EQ(readFile(path("SageErrors.txt")), "");
+}
+
+TEST_F(PassCommandTest, StepMessagesArePrintedWithoutWaiting) {
+    writeSettings({{"Debug", "1"}});
+    writeFile("APAY.TXT", "123,1,5\r\n");
+    const CommandResult result = runCommand({"pass", dataFile});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.err.contains("message: String Read from file 123,1,5\n"));
+    EXPECT_TRUE(result.err.endsWith("message: End of pass to payroll routine\n"));
+}
+
+TEST_F(PassCommandTest, WrongUsageExitsTwo) {
+    EXPECT_EQ(runCommand({"pass"}).exitCode, 2);
+    EXPECT_EQ(runCommand({"pass", "a", "b"}).exitCode, 2);
+    EXPECT_EQ(runCommand({"pass", "a", "--save-errors"}).exitCode, 2);
+}
+
+// A hundred employees with three payment lines each, and 400 lines that post every line of each
+// employee, the first hundred twice.
+class InterruptedPassTest : public PassCommandTest {
+protected:
+    void SetUp() override {
+        PassCommandTest::SetUp();
+        CompanyData company;
+        company.users = {{"MANAGER", "secret"}};
+        QByteArray file;
+        for (int employee = 0; employee < 100; ++employee) {
+            company.employees.push_back({employee + 1,
+                                         worksNumber(employee),
+                                         "Forename",
+                                         "Surname",
+                                         "F",
+                                         {{10, 8.5, 9, 0}, {20, 12.75, 13, 0}, {30, 17, 18, 0}}});
+        }
+        for (int line = 0; line < 400; ++line) {
+            file += worksNumber(line % 100) + "," + QByteArray::number(line / 100 % 3 + 1) + "," +
+                    QByteArray::number(line * 0.25) + "\r\n";
+        }
+        payroll::createCompanyStore(path("interrupted.mdb"), company);
+        QFile::copy(path("interrupted.mdb"), path("whole.mdb"));
+        initial = json(path("whole.mdb"));
+        writeFile("APAY.TXT", file);
+    }
+
+    static QByteArray worksNumber(int employee) {
+        return "E" + QByteArray::number(employee).rightJustified(3, '0');
+    }
+
+    std::string initial;
+};
+
+TEST_F(InterruptedPassTest, KilledRunPassedAgainEndsAsAnUninterruptedRun) {
+    useStore(path("whole.mdb"));
+    ASSERT_EQ(runCommand({"pass", dataFile}).exitCode, 0);
+    const std::string whole = json(path("whole.mdb"));
+
+    useStore(path("interrupted.mdb"));
+    writeSettings({{"Debug", "1"}});
+    QProcess killed;
+    startPassUntilLine(killed, dataFile, "E050,2,37.5");
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished(60000));
+    EXPECT_EQ(killed.exitStatus(), QProcess::CrashExit);
+    const std::string partial = json(path("interrupted.mdb"));
+    EXPECT_NE(partial, initial);
+    EXPECT_NE(partial, whole);
+
+    writeSettings({{"Debug", "0"}});
+    EXPECT_EQ(runCommand({"pass", dataFile}).exitCode, 0);
+    EXPECT_EQ(json(path("interrupted.mdb")), whole);
+}
+
+TEST_F(InterruptedPassTest, CtrlCCancelsAfterTheCurrentLineAndShutsDown) {
+    useStore(path("interrupted.mdb"));
+    writeSettings({{"Debug", "1"}});
+    QProcess interrupted;
+    startPassUntilLine(interrupted, dataFile, "E050,2,37.5");
+    ::kill(static_cast<pid_t>(interrupted.processId()), SIGINT);
+    ASSERT_TRUE(interrupted.waitForFinished(60000));
+    const QString err = QString::fromUtf8(interrupted.readAllStandardError());
+
+    EXPECT_EQ(interrupted.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(interrupted.exitCode(), 2);
+    EXPECT_TRUE(err.contains("message: Shutdown complete\n"));
+    EXPECT_TRUE(err.endsWith("message: End of pass to payroll routine\n"));
+    EXPECT_FALSE(err.contains("String Read from file E099,1,99.75")) << err.toStdString();
+    EXPECT_FALSE(err.contains("error:"));
+    const std::string partial = json(path("interrupted.mdb"));
+    EXPECT_NE(partial, initial);
+}
+
+}  // namespace
+}  // namespace quelm::link::testing

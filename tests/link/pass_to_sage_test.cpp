@@ -1,0 +1,520 @@
+#include "link/link_settings.h"
+#include "link/payroll_objects/status_codes.h"
+#include "platform/payroll_store/company_json.h"
+#include "tests/link/run_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+namespace quelm::link::testing {
+namespace {
+
+using payroll::CompanyData;
+using payroll::StoreFault;
+
+// One payment line as a run should leave it: employee and line by position.
+struct Change {
+    int employee;
+    int line;
+    double hours;
+    double rate;
+};
+
+// Companies compare as their JSON form, which shows what differs.
+std::string json(const CompanyData& company) {
+    return payroll::companyJson(company).toStdString();
+}
+
+CompanyData withChanges(const std::vector<Change>& changes) {
+    CompanyData company = RunTest::standardCompany();
+    company.users.clear();
+    for (const Change& change : changes) {
+        payroll::PaymentLineData& line = company.employees[change.employee].payments[change.line];
+        line.hours = change.hours;
+        line.rate = change.rate;
+    }
+    return company;
+}
+
+std::string expected(const std::vector<Change>& changes) {
+    return json(withChanges(changes));
+}
+
+// ---- Posting: lines that post or are refused, the run going on. ----
+
+struct PostingCase {
+    const char* name;
+    QByteArray file;
+    SettingValues settings;
+    QStringList refusals;
+    std::vector<Change> changes;
+};
+
+class PostingTest : public RunTest, public ::testing::WithParamInterface<PostingCase> {};
+
+TEST_P(PostingTest, PostsEachLineOrListsItsRefusal) {
+    const PostingCase& given = GetParam();
+    writeSettings(given.settings);
+
+    const RunOutcome outcome = pass(given.file);
+
+    EXPECT_EQ(boxes(MessageKind::Error), QStringList());
+    EXPECT_FALSE(outcome.stoppedByError);
+    EXPECT_EQ(outcome.refusedLines, given.refusals);
+    if (given.refusals.isEmpty()) {
+        EXPECT_TRUE(view.shownErrors().isEmpty());
+    } else {
+        EXPECT_EQ(view.shownErrors(), QList<QStringList>{given.refusals});
+    }
+    EXPECT_EQ(json(stored()), expected(given.changes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PostingTest,
+    ::testing::Values(
+        PostingCase{"DefaultPositions", "123,1,37.5\r\n", {}, {}, {{0, 0, 37.5, 8.5}}},
+        PostingCase{
+            "DoubleQuotedFields", "\"123\",\"1\",\"37.50\"\r\n", {}, {}, {{0, 0, 37.5, 8.5}}},
+        PostingCase{"ApostropheDropped", "O'Neil,2,4\r\n", {}, {}, {{2, 1, 4, 12.75}}},
+        PostingCase{"WorksNumberIgnoresCaseFirstWins", "aB12,3,6\r\n", {}, {}, {{1, 2, 6, 17}}},
+        PostingCase{"DuplicateWorksNumberAlwaysFirst",
+                    "AB12,1,5\r\nab12,2,6\r\n",
+                    {},
+                    {},
+                    {{1, 0, 5, 8.5}, {1, 1, 6, 12.75}}},
+        PostingCase{"ShortLinePostsZeroHours", "123,3\r\n", {}, {}, {{0, 2, 0, 17}}},
+        PostingCase{"LastLineWithoutLineEnd",
+                    "123,1,2\r\n123,2,3",
+                    {},
+                    {},
+                    {{0, 0, 2, 8.5}, {0, 1, 3, 12.75}}},
+        PostingCase{"RateZeroByPosition",
+                    "123,0,5\r\n",
+                    {},
+                    {"Rate 0 does not exists for Employee 123 - J Smith"},
+                    {}},
+        PostingCase{"RateBeyondTheLines",
+                    "77,2,5\r\n",
+                    {},
+                    {"Rate 2 does not exists for Employee 77 - A Short"},
+                    {}},
+        PostingCase{"UnknownWorksNumber", "999,1,5\r\n", {}, {"Unable to Find Employee 999"}, {}},
+        PostingCase{"MissingWorksNumber", ",1,5\r\n", {}, {"Unable to Find Employee "}, {}},
+        PostingCase{"EmptyLineIsRefused", "\r\n", {}, {"Unable to Find Employee "}, {}},
+        PostingCase{"ReplacesNotAdds", "123,1,5\r\n123,1,7\r\n", {}, {}, {{0, 0, 7, 8.5}}},
+        PostingCase{"TwoRatesOfOneEmployee",
+                    "123,1,5\r\n123,2,6\r\n",
+                    {},
+                    {},
+                    {{0, 0, 5, 8.5}, {0, 1, 6, 12.75}}},
+        PostingCase{
+            "DefaultRatesOffKeepsRate", "123,1,5\r\n", {{"DefaultRates", "0"}}, {}, {{0, 0, 5, 9}}},
+        PostingCase{
+            "ByPaymentReference", "123,20,5\r\n", {{"CompanyPay", "1"}}, {}, {{0, 1, 5, 12.75}}},
+        PostingCase{"ByPaymentReferenceDefaultRatesOff",
+                    "123,30,5\r\n",
+                    {{"CompanyPay", "1"}, {"DefaultRates", "0"}},
+                    {},
+                    {{0, 2, 5, 18}}},
+        PostingCase{"ByPaymentReferenceUnknown",
+                    "123,40,5\r\n",
+                    {{"CompanyPay", "1"}},
+                    {"Rate 40 does not exists for Employee 123 - J Smith"},
+                    {}},
+        PostingCase{"PositionsFromSettings",
+                    "5.5,x,123,1\r\n",
+                    {{"EmpNoPos", "2"}, {"HoursPos", "0"}, {"RatePos", "3"}},
+                    {},
+                    {{0, 0, 5.5, 8.5}}},
+        PostingCase{
+            "RateFromFourthField", "123,1,8,3\r\n", {{"RatePos", "3"}}, {}, {{0, 2, 8, 17}}},
+        PostingCase{
+            "RefusalsInOrderAmongPostedLines",
+            "999,1,5\r\n123,1,6\r\n77,3,1\r\n",
+            {},
+            {"Unable to Find Employee 999", "Rate 3 does not exists for Employee 77 - A Short"},
+            {{0, 0, 6, 8.5}}},
+        PostingCase{"EmptyFile", "", {}, {}, {}}),
+    [](const ::testing::TestParamInfo<PostingCase>& info) { return info.param.name; });
+
+TEST_F(RunTest, EmptyFileSetsNoProgressAndShowsNoErrorList) {
+    pass("");
+    EXPECT_TRUE(events.contains("maximum 0"));
+    EXPECT_FALSE(events.contains("error list"));
+    EXPECT_EQ(view.position(), 0);
+}
+
+// ---- Failures of the payroll data objects while a line is posted. ----
+
+struct RefusedFailureCase {
+    const char* name;
+    bool companyPay;
+    const char* operation;
+    QString refusal;
+};
+
+class RefusedFailureTest : public RunTest,
+                           public ::testing::WithParamInterface<RefusedFailureCase> {};
+
+// The failing line is listed and nothing of it is posted, not even by a later store of the same
+// employee; the next line posts.
+TEST_P(RefusedFailureTest, ListsTheLineAndGoesOn) {
+    const RefusedFailureCase& given = GetParam();
+    writeSettings({{"CompanyPay", given.companyPay ? "1" : "0"}});
+    faults->set(given.operation, StoreFault{payroll::kUnspecifiedError, "store trouble", 0, 1});
+
+    const RunOutcome outcome =
+        pass(given.companyPay ? "123,20,5\r\n123,10,6\r\n" : "123,2,5\r\n123,1,6\r\n");
+
+    EXPECT_EQ(boxes(MessageKind::Error), QStringList());
+    EXPECT_EQ(outcome.refusedLines, QStringList{given.refusal});
+    EXPECT_EQ(json(stored()), expected({{0, 0, 6, 8.5}}));
+}
+
+const QString kByReferenceRefusal = "Rate 20 does not exists for Employee 123 - J Smith";
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, RefusedFailureTest,
+    ::testing::Values(RefusedFailureCase{"ByPositionCursorCannotMove", false, "IEmployee.MoveTo",
+                                         "Employee not found - 0"},
+                      RefusedFailureCase{"ByPositionNoPaymentLines", false, "IEmployee.GetPayment",
+                                         "Unable to find pay index : 1"},
+                      RefusedFailureCase{"ByPositionNoLineThere", false, "IEmployeePayment.MoveTo",
+                                         "Rate 2 does not exists for Employee 123 - J Smith"},
+                      // Not on the employee: the cursor cannot name it, the employee list does.
+                      RefusedFailureCase{"ByReferenceCursorCannotMove", true, "IEmployee.MoveTo",
+                                         "Rate 20 does not exists for Employee 123 -  Smith"},
+                      RefusedFailureCase{"ByReferenceNoPaymentLines", true, "IEmployee.GetPayment",
+                                         kByReferenceRefusal},
+                      RefusedFailureCase{"ByReferenceSearchFails", true,
+                                         "IEmployeePayment.get_Reference", kByReferenceRefusal},
+                      RefusedFailureCase{"ByReferenceNextLineFails", true,
+                                         "IEmployeePayment.MoveNext", kByReferenceRefusal},
+                      RefusedFailureCase{"ByReferenceHoursNotWritten", true,
+                                         "IEmployeePayment.put_Hours", kByReferenceRefusal},
+                      RefusedFailureCase{"ByReferenceDefaultRateUnread", true,
+                                         "IEmployeePayment.get_DefaultRate", kByReferenceRefusal},
+                      RefusedFailureCase{"ByReferenceRateNotWritten", true,
+                                         "IEmployeePayment.put_Rate", kByReferenceRefusal},
+                      RefusedFailureCase{"ByReferenceNotStored", true, "IEmployee.Update",
+                                         kByReferenceRefusal}),
+    [](const ::testing::TestParamInfo<RefusedFailureCase>& info) { return info.param.name; });
+
+struct StoppingFailureCase {
+    const char* name;
+    const char* operation;
+    int skip;
+    std::vector<Change> posted;
+};
+
+class StoppingFailureTest : public RunTest,
+                            public ::testing::WithParamInterface<StoppingFailureCase> {};
+
+// Lines posted before the failure stay posted; the error list comes first, then shutdown, the
+// window closes and the failure's own text is shown.
+TEST_P(StoppingFailureTest, EndsTheRunAfterShutdown) {
+    const StoppingFailureCase& given = GetParam();
+    writeSettings({{"Debug", "1"}});
+    faults->set(given.operation,
+                StoreFault{payroll::kUnspecifiedError, "store trouble", given.skip, -1});
+
+    const RunOutcome outcome = pass("999,1,1\r\n77,1,6\r\n123,1,5\r\n123,2,7\r\n");
+
+    EXPECT_TRUE(outcome.stoppedByError);
+    EXPECT_EQ(json(stored()), expected(given.posted));
+    const QStringList errors = boxes(MessageKind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().endsWith("store trouble")) << errors.first().toStdString();
+    const qsizetype shutdown = events.indexOf("message: About to shutdown");
+    const qsizetype closed = events.indexOf("close window");
+    const qsizetype shown = events.indexOf("error: " + errors.first());
+    EXPECT_LT(shutdown, closed);
+    EXPECT_LT(closed, shown);
+    EXPECT_FALSE(events.contains("message: Input file processed"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, StoppingFailureTest,
+    ::testing::Values(
+        StoppingFailureCase{"HoursNotWritten", "IEmployeePayment.put_Hours", 1, {{4, 0, 6, 8.5}}},
+        StoppingFailureCase{"RateNotWritten", "IEmployeePayment.put_Rate", 1, {{4, 0, 6, 8.5}}},
+        StoppingFailureCase{"EmployeeNotStored", "IEmployee.Update", 1, {{4, 0, 6, 8.5}}},
+        StoppingFailureCase{"EmployeesNotRead", "IEmployee.get_WorksNumber", 2, {}}),
+    [](const ::testing::TestParamInfo<StoppingFailureCase>& info) { return info.param.name; });
+
+TEST_F(RunTest, ErrorListComesBeforeTheFailureThatEndedTheRun) {
+    faults->set("IEmployee.Update", StoreFault{payroll::kUnspecifiedError, "store trouble", 0, -1});
+    const RunOutcome outcome = pass("999,1,1\r\n123,1,5\r\n");
+    EXPECT_EQ(outcome.refusedLines, QStringList{"Unable to Find Employee 999"});
+    EXPECT_LT(events.indexOf("error list"), events.indexOf("close window"));
+}
+
+// ---- Runs that stop before anything is posted. ----
+
+class StopTest;
+
+struct StopCase {
+    const char* name;
+    std::function<void(StopTest&)> arrange;
+    QByteArray file;
+    QString message;
+};
+
+const QString kSettingsKey = QString::fromLatin1(kLinkSettingsKey);
+const QString kAppPathsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\PAYROLL.EXE";
+
+class StopTest : public RunTest, public ::testing::WithParamInterface<StopCase> {
+public:
+    void settingsMissing() { registry.deleteKey(Hive::CurrentUser, kSettingsKey); }
+    void setting(const QString& name, const RegistryValue& value) {
+        registry.setValue(Hive::CurrentUser, kSettingsKey, name, value);
+    }
+    void wrongLibraryInstalled() {
+        const QString program = writeFile("sage/PAYROLL.EXE", "program");
+        writeFile("sage/PaySdo320.dll", "too short");
+        registry.createKey(Hive::LocalMachine, kAppPathsKey);
+        registry.writeString(Hive::LocalMachine, kAppPathsKey, "", program);
+        registry.writeString(Hive::LocalMachine, kAppPathsKey, "Path", path("sage"));
+    }
+};
+
+TEST_P(StopTest, ShowsOneErrorAndPostsNothing) {
+    const StopCase& given = GetParam();
+    if (given.arrange) {
+        given.arrange(*this);
+    }
+
+    const RunOutcome outcome = pass(given.file);
+
+    EXPECT_TRUE(outcome.stoppedByError);
+    EXPECT_EQ(boxes(MessageKind::Error), QStringList{given.message});
+    EXPECT_FALSE(events.contains("show window"));
+    EXPECT_TRUE(events.contains("close window"));
+    EXPECT_EQ(json(stored()), expected({}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, StopTest,
+    ::testing::Values(
+        StopCase{"SettingsMissing", &StopTest::settingsMissing, "123,1,5\r\n",
+                 QString::fromLatin1(kDefaultSettingsAddedText)},
+        StopCase{"SettingOfWrongType",
+                 [](StopTest& test) { test.setting("EmpNoPos", RegistryValue::dword(0)); },
+                 "123,1,5\r\n", "Error reading preferences\rInvalid data type for 'EmpNoPos'"},
+        StopCase{"DatabaseMissing",
+                 [](StopTest& test) {
+                     test.setting("DBFile", RegistryValue::string("/nowhere/payroll.mdb"));
+                 },
+                 "123,1,5\r\n", "Database not found"},
+        StopCase{"WrongLibraryInstalled", &StopTest::wrongLibraryInstalled, "123,1,5\r\n",
+                 "Incorrect SDO DLL version"},
+        // A bad line anywhere stops the run before the lines ahead of it are posted.
+        StopCase{"BadHoursOnALaterLine", nullptr, "123,1,5\r\n123,2,--.--\r\n",
+                 "'--.--' is not a valid floating point value"},
+        StopCase{"RateOutsideSixteenBits", nullptr, "123,1,5\r\n123,65537,5\r\n",
+                 "'65537' is not a valid integer value"}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
+TEST_F(RunTest, MissingFileIsNamedInTheMessage) {
+    const RunOutcome outcome = passPath(path("NONE.TXT"));
+    EXPECT_TRUE(outcome.stoppedByError);
+    EXPECT_EQ(boxes(MessageKind::Error),
+              QStringList{"Input file does not exist.\r" + path("NONE.TXT")});
+    EXPECT_FALSE(events.contains("show window"));
+}
+
+TEST_F(RunTest, MissingSettingsAreCreatedWithTheRunDefaults) {
+    registry.deleteKey(Hive::CurrentUser, kSettingsKey);
+    pass("123,1,5\r\n");
+    const LinkSettings created = readRunSettings(registry);
+    EXPECT_EQ(created.dbFile, "c:\\sage data\\sage payroll\\company_001\\paydata\\payroll.mdb");
+    EXPECT_EQ(created.user, "MANAGER");
+    EXPECT_TRUE(created.defaultRates);
+}
+
+TEST_F(RunTest, UnreadableSettingsStopAfterTheirBox) {
+    writeSettings({{"Password", "not hexadecimal"}});
+    const RunOutcome outcome = pass("123,1,5\r\n");
+    const QStringList errors = boxes(MessageKind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().startsWith("Error reading preferences\r"));
+    EXPECT_TRUE(outcome.stoppedByError);
+    EXPECT_EQ(json(stored()), expected({}));
+}
+
+// ---- Connecting. ----
+
+struct ConnectCase {
+    const char* name;
+    SettingValues settings;
+    const char* failingOperation;  // null: none
+    QString message;
+};
+
+class ConnectTest : public RunTest, public ::testing::WithParamInterface<ConnectCase> {};
+
+// A failed connect shows its text after the window closes; there is nothing to shut down.
+TEST_P(ConnectTest, ShowsTheConnectionFailure) {
+    const ConnectCase& given = GetParam();
+    writeSettings(given.settings);
+    writeSettings({{"Debug", "1"}});
+    if (given.failingOperation != nullptr) {
+        faults->set(given.failingOperation,
+                    StoreFault{payroll::kInvalidClipboardFormat, QString(), 0, -1});
+    }
+
+    const RunOutcome outcome = pass("123,1,5\r\n");
+
+    EXPECT_TRUE(outcome.stoppedByError);
+    EXPECT_EQ(boxes(MessageKind::Error), QStringList{given.message});
+    EXPECT_EQ(boxes(MessageKind::Plain),
+              (QStringList{"About to close form", "Form Close entered", "Form closed",
+                           "End of pass to payroll routine"}));
+    EXPECT_EQ(json(stored()), expected({}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ConnectTest,
+    ::testing::Values(
+        ConnectCase{"WrongPassword",
+                    {{"Password", ""}},
+                    nullptr,
+                    "Unable to connect to Sage\r(Error! Could not connect to Sage\r"
+                    "Code -2147221398 - Invalid clipboard format)"},
+        ConnectCase{"UnknownUser",
+                    {{"User", "NOBODY"}},
+                    nullptr,
+                    "Unable to connect to Sage\r(Error! Could not connect to Sage\r"
+                    "Code -2147221398 - Invalid clipboard format)"},
+        // When even the last error cannot be asked, its own failure passes on unchanged.
+        ConnectCase{"LastErrorUnavailable",
+                    {{"Password", ""}},
+                    "IConnection.GetLastError",
+                    "Unable to connect to Sage\rUsername or Password is Incorrect "
+                    "(Invalid clipboard format)"}),
+    [](const ::testing::TestParamInfo<ConnectCase>& info) { return info.param.name; });
+
+TEST_F(RunTest, AFileThatIsNoCompanyCannotBeConnectedTo) {
+    registry.writeString(Hive::CurrentUser, kSettingsKey, "DBFile",
+                         writeFile("other.mdb", "not a company"));
+    pass("123,1,5\r\n");
+    const QStringList errors = boxes(MessageKind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(
+        errors.first().startsWith("Unable to connect to Sage\r(Error! Could not connect "
+                                  "to Sage\rCode "));
+}
+
+// ---- Step messages, Cancel and closing the window. ----
+
+TEST_F(RunTest, DebugShowsEveryStepInOrder) {
+    writeSettings({{"Debug", "1"}});
+    pass("123,1,5\r\n999,1,6\r\n");
+
+    const QStringList expected = {
+        "show window",
+        "status Connecting to Sage",
+        "message: Connected to Sage",
+        "status Getting Employees",
+        "message: Employee list built",
+        "status Processing Employees",
+        "message: About to count lines in " + dataFile,
+        "message: 2 lines found",
+        "maximum 2",
+        "message: Opening Input File\r" + dataFile,
+        "message: File Assigned",
+        "message: File Reset",
+        "message: String Read from file\r123,1,5",
+        "message: String Read from file\r999,1,6",
+        "error list",
+        "message: Input file processed",
+        "message: About to shutdown",
+        "message: Shutdown entered",
+        "message: About to free employee list",
+        "message: Freeing Employee 123",
+        "message: Freeing Employee AB12",
+        "message: Freeing Employee ONeil",
+        "message: Freeing Employee ab12",
+        "message: Freeing Employee 77",
+        "message: Freeing EmployeeList",
+        "message: Disconnecting SDO",
+        "message: Component Disconnected",
+        "message: Shutdown complete",
+        "message: About to close form",
+        "message: Form Close entered",
+        "close window",
+        "message: Form closed",
+        "message: End of pass to payroll routine",
+    };
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(RunTest, WithoutDebugNoStepMessageIsShown) {
+    pass("123,1,5\r\n");
+    EXPECT_EQ(boxes(MessageKind::Plain), QStringList());
+    EXPECT_EQ(messages.shown().size(), 0);
+}
+
+struct CancelCase {
+    const char* name;
+    std::function<void(PassToSageRun&)> userAction;
+};
+
+class CancelTest : public RunTest, public ::testing::WithParamInterface<CancelCase> {};
+
+// The user acts while line 5 of 10 is posted: lines 1 to 5 are posted, the rest not, and the run
+// ends as usual.
+TEST_P(CancelTest, DuringLineFiveOfTen) {
+    writeSettings({{"Debug", "1"}});
+    whileBoxIsUp = [this](const Message& message) {
+        if (message.text == "String Read from file\r77,1,5") {
+            GetParam().userAction(*run);
+        }
+    };
+
+    const RunOutcome outcome = pass(
+        "123,1,1\r\n123,2,2\r\n123,3,3\r\nAB12,1,4\r\n77,1,5\r\n"
+        "AB12,2,6\r\nAB12,3,7\r\nONeil,1,8\r\nONeil,2,9\r\nONeil,3,10\r\n");
+
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(outcome.stoppedByError);
+    EXPECT_EQ(view.position(), 5);
+    EXPECT_EQ(
+        json(stored()),
+        expected(
+            {{0, 0, 1, 8.5}, {0, 1, 2, 12.75}, {0, 2, 3, 17}, {1, 0, 4, 8.5}, {4, 0, 5, 8.5}}));
+    EXPECT_EQ(boxes(MessageKind::Error), QStringList());
+    EXPECT_TRUE(events.contains("message: Shutdown complete"));
+    EXPECT_TRUE(events.contains("close window"));
+    EXPECT_FALSE(events.contains("message: String Read from file\rAB12,2,6"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UserActions, CancelTest,
+    ::testing::Values(CancelCase{"CancelButton", [](PassToSageRun& run) { run.CancelBtnClick(); }},
+                      CancelCase{"TitleBarClose",
+                                 [](PassToSageRun& run) {
+                                     // The window stays until the run has finished with it.
+                                     EXPECT_FALSE(run.closeRequestedByUser());
+                                 }}),
+    [](const ::testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
+
+TEST_F(RunTest, CancelDuringTheLastLineStillCompletesTheRun) {
+    messages.onProcessPendingMessages([this] {
+        if (view.position() == 2) {
+            run->CancelBtnClick();
+        }
+    });
+    const RunOutcome outcome = pass("123,1,1\r\n123,2,2\r\n");
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_EQ(json(stored()), expected({{0, 0, 1, 8.5}, {0, 1, 2, 12.75}}));
+}
+
+TEST_F(RunTest, AfterTheRunTheWindowMayClose) {
+    pass("123,1,1\r\n");
+    EXPECT_TRUE(run->closeRequestedByUser());
+}
+
+}  // namespace
+}  // namespace quelm::link::testing

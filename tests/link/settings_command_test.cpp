@@ -1,0 +1,172 @@
+#include "link/link_settings.h"
+#include "platform/registry/registry.h"
+#include "tests/support/temp_folder.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace quelm {
+namespace {
+
+const QString kKey = QString::fromLatin1(kLinkSettingsKey);
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class SettingsCommandTest : public testing::TempFolderTest {
+protected:
+    // quelm-payroll settings ARGUMENTS, with the registry of this test.
+    static Outcome settings(const QStringList& arguments, const QByteArray& input = {}) {
+        QProcess program;
+        program.start(testing::builtProgram(QStringLiteral("quelm-payroll")),
+                      QStringList{QStringLiteral("settings")} + arguments);
+        program.write(input);
+        program.closeWriteChannel();
+        EXPECT_TRUE(program.waitForFinished(60000));
+        return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
+                QString::fromUtf8(program.readAllStandardError())};
+    }
+    QString stored(const QString& name) const {
+        return registry_.readString(Hive::CurrentUser, kKey, name).value_or(QString());
+    }
+
+    Registry registry_{path(QStringLiteral("registry"))};
+};
+
+TEST_F(SettingsCommandTest, TheSamePasswordSetTwiceIsStoredAsTwoDifferentTexts) {
+    const QRegularExpression hex66(QStringLiteral("^[0-9A-F]{66}$"));
+    QStringList texts;
+    for (int time = 0; time < 2; ++time) {
+        const Outcome outcome =
+            settings({QStringLiteral("set"), QStringLiteral("--password-stdin")}, "Pa55 word\n");
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+        texts.append(stored(QStringLiteral("Password")));
+        EXPECT_TRUE(hex66.match(texts.last()).hasMatch()) << texts.last().toStdString();
+        EXPECT_EQ(readRunSettings(registry_).password, QStringLiteral("Pa55 word"));
+    }
+    EXPECT_NE(texts.at(0), texts.at(1));
+}
+
+TEST_F(SettingsCommandTest, SetEditsTheListAsTheSetupDialogDoes) {
+    const auto set = [&](const QStringList& arguments) {
+        const Outcome outcome = settings(QStringList{QStringLiteral("set")} + arguments);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+        QStringList entries;
+        for (const DatabaseEntry& entry : toSetupSettings(loadSetupSettings(registry_)).databases) {
+            entries.append(entry.path + (entry.checked ? QStringLiteral("*") : QString()));
+        }
+        return entries;
+    };
+    // The first database added is checked; adding an entry again changes nothing.
+    EXPECT_EQ(set({"--add-db", "/p/a.mdb", "--add-db=/p/b.mdb", "--add-db", "/p/a.mdb"}),
+              (QStringList{"/p/a.mdb*", "/p/b.mdb"}));
+    EXPECT_EQ(set({"--add-db", "/P/A.mdb"}), (QStringList{"/p/a.mdb*", "/p/b.mdb", "/P/A.mdb"}));
+    EXPECT_EQ(set({"--use-db", "/p/c.mdb"}),
+              (QStringList{"/p/a.mdb", "/p/b.mdb", "/P/A.mdb", "/p/c.mdb*"}));
+    EXPECT_EQ(set({"--use-db", "/p/b.mdb"}),
+              (QStringList{"/p/a.mdb", "/p/b.mdb*", "/P/A.mdb", "/p/c.mdb"}));
+    EXPECT_EQ(set({"--remove-db", "/p/c.mdb"}), (QStringList{"/p/a.mdb", "/p/b.mdb*", "/P/A.mdb"}));
+    // Removing the checked entry checks the first one left.
+    EXPECT_EQ(set({"--remove-db", "/p/b.mdb"}), (QStringList{"/p/a.mdb*", "/P/A.mdb"}));
+    EXPECT_EQ(stored(QStringLiteral("DBFile")), QStringLiteral("/p/a.mdb"));
+    EXPECT_EQ(stored(QStringLiteral("Path2")), QString());
+}
+
+TEST_F(SettingsCommandTest, SetKeepsWhatItIsNotTold) {
+    ASSERT_EQ(settings({"set", "--user", "CLERK", "--password-stdin", "--debug", "on",
+                        "--company-pay", "on", "--default-rates", "off"},
+                       "hidden\n")
+                  .exitCode,
+              0);
+    ASSERT_EQ(settings({"set", "--user", "BOSS", "--debug=off"}).exitCode, 0);
+    const LinkSettings read = readRunSettings(registry_);
+    EXPECT_EQ(read.user, QStringLiteral("BOSS"));
+    EXPECT_EQ(read.password, QStringLiteral("hidden"));
+    EXPECT_FALSE(read.debug);
+    EXPECT_TRUE(read.companyPay);
+    EXPECT_FALSE(read.defaultRates);
+}
+
+TEST_F(SettingsCommandTest, ShowPrintsTheSettingsButNeverThePassword) {
+    ASSERT_EQ(settings({"set", "--user", "CLERK", "--password-stdin", "--add-db", "/p/a.mdb",
+                        "--add-db", "/p/b.mdb"},
+                       "hunter2\n")
+                  .exitCode,
+              0);
+    const Outcome text = settings({QStringLiteral("show")});
+    const Outcome json = settings({QStringLiteral("show"), QStringLiteral("--json")});
+    for (const Outcome& outcome : {text, json}) {
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+        EXPECT_FALSE(outcome.out.contains(QStringLiteral("hunter2")));
+        EXPECT_FALSE(outcome.out.contains(stored(QStringLiteral("Password"))));
+    }
+    EXPECT_TRUE(text.out.contains(QStringLiteral("  * /p/a.mdb\n    /p/b.mdb\n")));
+    EXPECT_TRUE(text.out.contains(QStringLiteral("RatePos       1\n")));
+
+    const QJsonObject shown = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(shown.value("user").toString(), QStringLiteral("CLERK"));
+    EXPECT_TRUE(shown.value("passwordSet").toBool());
+    EXPECT_EQ(shown.value("hoursPos").toInt(), 2);
+    EXPECT_EQ(shown.value("databases").toArray().size(), 2);
+    EXPECT_TRUE(shown.value("databases").toArray().at(0).toObject().value("active").toBool());
+}
+
+TEST_F(SettingsCommandTest, ShowOnAMissingKeyShowsTheRunsDefaultsAndWritesNothing) {
+    const Outcome json = settings({QStringLiteral("show"), QStringLiteral("--json")});
+    EXPECT_EQ(json.exitCode, 0);
+    const QJsonObject shown = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_FALSE(shown.value("keyExists").toBool());
+    EXPECT_FALSE(shown.value("passwordSet").toBool());
+    EXPECT_EQ(shown.value("user").toString(), QStringLiteral("MANAGER"));
+    EXPECT_FALSE(QFile::exists(registry_.hiveFile(Hive::CurrentUser)));
+}
+
+TEST_F(SettingsCommandTest, BadOptionsStopWithAnErrorAndChangeNothing) {
+    const std::vector<QStringList> cases = {
+        {"set", "--debug", "maybe"},
+        {"set", "--company-pay"},
+        {"set", "--frobnicate"},
+        {"set", "--password-stdin=x"},
+        {"set", "--add-db", "   "},
+        {"set", "--remove-db", "/not/listed.mdb"},
+        {"set", "--user", QString(33, u'u')},
+        {"show", "--xml"},
+        {"list"},
+        {},
+    };
+    for (const QStringList& arguments : cases) {
+        const Outcome outcome = settings(arguments);
+        EXPECT_EQ(outcome.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("error: "))) << outcome.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(registry_.hiveFile(Hive::CurrentUser)));
+}
+
+TEST_F(SettingsCommandTest, UnreadableSettingsStopBothActions) {
+    registry_.createKey(Hive::CurrentUser, kKey);
+    registry_.writeString(Hive::CurrentUser, kKey, QStringLiteral("Password"),
+                          QStringLiteral("ZZ"));
+    const Outcome set =
+        settings({QStringLiteral("set"), QStringLiteral("--user"), QStringLiteral("X")});
+    EXPECT_EQ(set.exitCode, 2);
+    EXPECT_TRUE(
+        set.err.startsWith(QStringLiteral("error: Error reading preferences  Invalid data in "
+                                          "'Password'")))
+        << set.err.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("User")), QString());
+    const Outcome show = settings({QStringLiteral("show")});
+    EXPECT_EQ(show.exitCode, 2);
+    EXPECT_TRUE(
+        show.err.startsWith(QStringLiteral("error: Error reading preferences Invalid data")))
+        << show.err.toStdString();
+}
+
+}  // namespace
+}  // namespace quelm

@@ -1,0 +1,126 @@
+#include "platform/db/engine_error.h"
+#include "platform/db/table.h"
+#include "tests/platform/db/data_folder_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace quelm::db {
+namespace {
+
+using SessionTest = testing::DataFolderTest;
+
+TEST_F(SessionTest, DatabaseObjectsAndParametersAreFoundWithoutRegardToCase) {
+    Database& database = session.AddDatabase(QStringLiteral("AppData"));
+    database.SetParam(QStringLiteral("PATH"), folder());
+    database.SetParam(QStringLiteral("DBOwner"), QStringLiteral("dbo."));
+    EXPECT_EQ(session.FindDatabase(QStringLiteral("appdata")), &database);
+    EXPECT_EQ(session.FindDatabase(QStringLiteral("Other")), nullptr);
+    EXPECT_EQ(database.Param(QStringLiteral("path")), folder());
+    EXPECT_EQ(database.Param(QStringLiteral("DBTYPE")), QString());
+    database.SetParam(QStringLiteral("dbowner"), QStringLiteral("sales."));
+    EXPECT_EQ(database.Param(QStringLiteral("DBOwner")), QStringLiteral("sales."));
+    EXPECT_THROW(session.AddDatabase(QStringLiteral("APPDATA")), EngineError);
+    session.RemoveDatabase(QStringLiteral("APPDATA"));
+    EXPECT_EQ(session.FindDatabase(QStringLiteral("AppData")), nullptr);
+}
+
+TEST_F(SessionTest, ConnectingADatabaseChecksItsFolder) {
+    Database& database = session.AddDatabase(QStringLiteral("AppData"));
+    database.SetParam(QStringLiteral("PATH"), path(QStringLiteral("missing")));
+    EXPECT_THROW(database.Open(), EngineError);
+    EXPECT_FALSE(database.Connected());
+    database.SetParam(QStringLiteral("PATH"), folder());
+    database.Open();
+    EXPECT_TRUE(database.Connected());
+    database.Close();
+    EXPECT_FALSE(database.Connected());
+}
+
+// How a table name becomes a file and an SQL table, in a folder, a standard database object and
+// the two server kinds.
+TEST_F(SessionTest, TableNamesMapToFilesAndSqlTables) {
+    session.AddDatabase(QStringLiteral("Standard")).SetParam(QStringLiteral("PATH"), folder());
+    for (const char* kind : {"MYSQL", "MSSQL"}) {
+        Database& server = session.AddDatabase(QLatin1String(kind));
+        server.SetParam(QStringLiteral("PATH"), folder());
+        server.SetParam(QStringLiteral("DBTYPE"), QLatin1String(kind));
+    }
+    Database& unknown = session.AddDatabase(QStringLiteral("Unknown"));
+    unknown.SetParam(QStringLiteral("PATH"), folder());
+    unknown.SetParam(QStringLiteral("DBTYPE"), QStringLiteral("mysql"));
+    const struct {
+        const char* database;
+        const char* table;
+        const char* file;
+        const char* sqlName;
+    } cases[] = {
+        {"Standard", "emdetail", "emdetail.db", "emdetail"},
+        {"Standard", "sysyear.db", "sysyear.db", "sysyear"},
+        {"Standard", "Group Det.db", "Group Det.db", "Group Det"},
+        {"Unknown", "emdetail", "emdetail.db", "emdetail"},
+        {"MYSQL", "groupdet", "groupdet.db", "groupdet"},
+        {"MSSQL", "dbo.groupdet", "dbo.groupdet.db", "dbo.groupdet"},
+        {"", "emdetail", "emdetail.db", "emdetail"},  // the database name is the folder
+    };
+    for (const auto& c : cases) {
+        const QString database = *c.database ? QLatin1String(c.database) : folder();
+        const TableLocation location = session.locateTable(database, QLatin1String(c.table));
+        EXPECT_EQ(location.filePath, QDir(folder()).absoluteFilePath(QLatin1String(c.file)))
+            << c.database << " " << c.table;
+        EXPECT_EQ(location.sqlName, QLatin1String(c.sqlName)) << c.database << " " << c.table;
+    }
+}
+
+TEST_F(SessionTest, AFileNamedInOtherLettersIsStillFound) {
+    makeTable(QStringLiteral("EMDETAIL.DB"),
+              {{{QStringLiteral("EmployeeRef"), FieldType::Integer}}, {}, {}}, {{1}});
+    TTable table(session);
+    table.SetDatabaseName(folder());
+    table.SetTableName(QStringLiteral("emdetail"));
+    table.Open();
+    EXPECT_EQ(table.RecordCount(), 1);
+}
+
+TEST_F(SessionTest, TableNamesListsTheFolderFilesOfAPattern) {
+    makeTable(QStringLiteral("sysyear"), {{{QStringLiteral("Year"), FieldType::Integer}}, {}, {}});
+    makeTable(QStringLiteral("Abscodes.DB"),
+              {{{QStringLiteral("CodeNo"), FieldType::Integer}}, {}, {}});
+    writeFile(QStringLiteral("data/notes.txt"), "x");
+    TTable open(session);
+    open.SetDatabaseName(folder());
+    open.SetTableName(QStringLiteral("sysyear"));
+    open.Open();  // its lock file is no table
+    EXPECT_EQ(session.GetTableNames(folder(), QStringLiteral("*.db")),
+              (QStringList{QStringLiteral("Abscodes.DB"), QStringLiteral("sysyear.db")}));
+    EXPECT_TRUE(
+        session.GetTableNames(path(QStringLiteral("missing")), QStringLiteral("*.db")).isEmpty());
+}
+
+TEST_F(SessionTest, AProtectedTableOpensOnlyWithItsPasswordInTheSession) {
+    const QString file =
+        makeTable(QStringLiteral("abscodes"),
+                  {{{QStringLiteral("CodeNo"), FieldType::Integer}}, {}, {}}, {{1}, {16}});
+    protectTable(file, QStringLiteral("s3cret!"));
+    TTable table(session);
+    table.SetDatabaseName(folder());
+    table.SetTableName(QStringLiteral("abscodes"));
+    session.AddPassword(QStringLiteral("other"));
+    try {
+        table.Open();
+        ADD_FAILURE();
+    } catch (const EngineError& error) {
+        EXPECT_EQ(error.code(), EngineErrorCode::PasswordRequired);
+    }
+    session.AddPassword(QStringLiteral("s3cret!"));
+    table.Open();
+    EXPECT_EQ(table.RecordCount(), 2);
+    table.Close();
+    session.RemovePassword(QStringLiteral("s3cret!"));
+    EXPECT_THROW(table.Open(), EngineError);
+    // The file keeps a salted hash, never the password.
+    EXPECT_FALSE(readFile(file).contains("s3cret!"));
+}
+
+}  // namespace
+}  // namespace quelm::db

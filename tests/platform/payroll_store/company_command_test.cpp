@@ -1,0 +1,114 @@
+#include "tests/platform/payroll_store/store_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace quelm::payroll::testing {
+namespace {
+
+class CompanyCommandTest : public quelm::testing::TempFolderTest {
+protected:
+    struct Run {
+        int exitCode;
+        QByteArray out;
+        QString err;
+    };
+
+    Run run(const QStringList& arguments) {
+        QProcess program;
+        program.setWorkingDirectory(root());
+        program.start(quelm::testing::builtProgram(QStringLiteral("quelm-payroll")),
+                      QStringList{QStringLiteral("company")} + arguments);
+        EXPECT_TRUE(program.waitForFinished(60000));
+        return {program.exitCode(), program.readAllStandardOutput(),
+                QString::fromUtf8(program.readAllStandardError())};
+    }
+
+    QStringList files() const { return QDir(root()).entryList(QDir::Files | QDir::Hidden); }
+};
+
+constexpr char kCompany[] = R"({
+  "users": [{"name": "MANAGER", "password": "pw1"}, {"name": "PAYROLL", "password": "pw2"}],
+  "employees": [
+    {"reference": 1, "works_number": "123", "forename": "Ann", "surname": "Lee", "initials": "A",
+     "payments": [{"reference": 101, "default_rate": 12.5, "rate": 12.5, "hours": 0},
+                  {"reference": 102, "default_rate": 18.75, "rate": 20, "hours": 3.5}]},
+    {"reference": 5, "works_number": "A-7", "forename": "Björn", "surname": "O'Neil",
+     "initials": "BO", "payments": []},
+    {"reference": 3, "works_number": "123", "forename": "", "surname": "Ng", "initials": "",
+     "payments": [{"reference": 1, "default_rate": 0, "rate": 7.25, "hours": 37.5}]}
+  ]
+})";
+
+TEST_F(CompanyCommandTest, CreateThenShowRoundTripsTheCompany) {
+    writeFile(QStringLiteral("company.json"), kCompany);
+    const Run created = run({QStringLiteral("create"), QStringLiteral("payroll.mdb"),
+                             QStringLiteral("--from"), QStringLiteral("company.json")});
+    ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
+
+    const Run shown =
+        run({QStringLiteral("show"), QStringLiteral("payroll.mdb"), QStringLiteral("--json")});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err.toStdString();
+    QJsonDocument expected = QJsonDocument::fromJson(kCompany);
+    QJsonObject company = expected.object();
+    company[QStringLiteral("users")] =
+        QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("MANAGER")}},
+                   QJsonObject{{QStringLiteral("name"), QStringLiteral("PAYROLL")}}};
+    EXPECT_EQ(QJsonDocument::fromJson(shown.out), QJsonDocument(company));
+    EXPECT_FALSE(shown.out.contains("pw1"));
+}
+
+TEST_F(CompanyCommandTest, AnExistingStoreIsReplacedOnlyWithForce) {
+    writeFile(QStringLiteral("company.json"), kCompany);
+    const QStringList create = {QStringLiteral("create"), QStringLiteral("payroll.mdb"),
+                                QStringLiteral("--from"), QStringLiteral("company.json")};
+    ASSERT_EQ(run(create).exitCode, 0);
+    const Run refused = run(create);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err,
+              QStringLiteral("error: payroll.mdb already exists; add --force to replace it\n"));
+    EXPECT_EQ(run(create + QStringList{QStringLiteral("--force")}).exitCode, 0);
+}
+
+TEST_F(CompanyCommandTest, AFaultyFormIsNamedAndLeavesNoFile) {
+    QByteArray faulty = kCompany;
+    faulty.replace("\"reference\": 3,", "\"reference\": 1,");
+    writeFile(QStringLiteral("company.json"), faulty);
+    const Run refused = run({QStringLiteral("create"), QStringLiteral("payroll.mdb"),
+                             QStringLiteral("--from"), QStringLiteral("company.json")});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err, QStringLiteral("error: company.json: employees[2].reference: 1 is "
+                                          "already the reference of employees[0]\n"));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("company.json")});
+}
+
+TEST_F(CompanyCommandTest, ShowNamesWhatItCannotRead) {
+    writeFile(QStringLiteral("company.json"), kCompany);
+    const struct {
+        QStringList arguments;
+        QString error;
+    } cases[] = {
+        {{QStringLiteral("show"), QStringLiteral("missing.mdb")},
+         QStringLiteral("error: The payroll company missing.mdb does not exist\n")},
+        {{QStringLiteral("show"), QStringLiteral("company.json"), QStringLiteral("--json")},
+         QStringLiteral("error: company.json is not a payroll company file\n")},
+        {{QStringLiteral("create"), QStringLiteral("x.mdb"), QStringLiteral("--from"),
+          QStringLiteral("none.json")},
+         QStringLiteral("error: Cannot read none.json: No such file or directory\n")},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.arguments.join(' ').toStdString());
+        const Run refused = run(test.arguments);
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_EQ(refused.err, test.error);
+    }
+    EXPECT_EQ(files(), QStringList{QStringLiteral("company.json")});
+}
+
+}  // namespace
+}  // namespace quelm::payroll::testing

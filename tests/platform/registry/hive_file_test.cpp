@@ -1,0 +1,164 @@
+#include "common/error.h"
+#include "platform/registry/registry.h"
+#include "tests/support/temp_folder.h"
+
+#include <QStringDecoder>
+
+namespace quelm {
+namespace {
+
+const QString kKey = QStringLiteral("SOFTWARE\\Veltran\\Sage Payroll");
+
+class HiveFileTest : public testing::TempFolderTest {
+protected:
+    Registry registry() const { return Registry(path(QStringLiteral("registry"))); }
+    QString userHive() const { return registry().hiveFile(Hive::CurrentUser); }
+    QString userHiveText() const {
+        const QByteArray bytes = readFile(userHive());
+        EXPECT_TRUE(bytes.startsWith("\xFF\xFE")) << "UTF-16LE with its byte order mark";
+        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
+    }
+};
+
+TEST_F(HiveFileTest, IsWrittenAsARegistryExportFile) {
+    Registry hives = registry();
+    hives.createKey(Hive::CurrentUser, kKey);
+    hives.writeString(Hive::CurrentUser, kKey, QString(), QStringLiteral("default"));
+    hives.writeString(Hive::CurrentUser, kKey, QStringLiteral("Path"),
+                      QStringLiteral("c:\\sage \"data\""));
+    hives.setValue(Hive::CurrentUser, kKey, QStringLiteral("Count"), RegistryValue::dword(10));
+    hives.setValue(Hive::CurrentUser, kKey, QStringLiteral("Expand"),
+                   RegistryValue::expandString(QStringLiteral("%A%")));
+    hives.setValue(Hive::CurrentUser, kKey, QStringLiteral("Blob"),
+                   RegistryValue::binary(QByteArray("\x01\xab", 2)));
+
+    EXPECT_EQ(userHiveText(),
+              QStringLiteral("Windows Registry Editor Version 5.00\r\n"
+                             "\r\n"
+                             "[HKEY_CURRENT_USER]\r\n"
+                             "\r\n"
+                             "[HKEY_CURRENT_USER\\SOFTWARE]\r\n"
+                             "\r\n"
+                             "[HKEY_CURRENT_USER\\SOFTWARE\\Veltran]\r\n"
+                             "\r\n"
+                             "[HKEY_CURRENT_USER\\SOFTWARE\\Veltran\\Sage Payroll]\r\n"
+                             "@=\"default\"\r\n"
+                             "\"Path\"=\"c:\\\\sage \\\"data\\\"\"\r\n"
+                             "\"Count\"=dword:0000000a\r\n"
+                             "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\r\n"
+                             "\"Blob\"=hex:01,ab\r\n"
+                             "\r\n"));
+}
+
+TEST_F(HiveFileTest, LongHexDataIsWrappedWithContinuationLines) {
+    QByteArray bytes;
+    for (int i = 0; i < 100; ++i) {
+        bytes.append(static_cast<char>(i));
+    }
+    Registry hives = registry();
+    hives.createKey(Hive::CurrentUser, kKey);
+    hives.setValue(Hive::CurrentUser, kKey, QStringLiteral("Blob"), RegistryValue::binary(bytes));
+
+    const QStringList lines = userHiveText().split(QStringLiteral("\r\n"));
+    const qsizetype first = lines.indexOf(QStringLiteral("[HKEY_CURRENT_USER\\") + kKey + "]") + 1;
+    EXPECT_TRUE(lines.at(first).startsWith(QStringLiteral("\"Blob\"=hex:00,01,")));
+    qsizetype line = first;
+    for (; lines.at(line).endsWith(QStringLiteral(",\\")); ++line) {
+        EXPECT_LE(lines.at(line).size(), 80);
+        EXPECT_TRUE(line == first || lines.at(line).startsWith(QStringLiteral("  ")));
+    }
+    EXPECT_GT(line, first + 2);
+    EXPECT_TRUE(lines.at(line).endsWith(QStringLiteral("62,63")));
+    EXPECT_EQ(Registry(path(QStringLiteral("registry")))
+                  .value(Hive::CurrentUser, kKey, QStringLiteral("blob"))
+                  ->bytes,
+              bytes);
+}
+
+TEST_F(HiveFileTest, ReadsAHandWrittenUtf8File) {
+    writeFile(QStringLiteral("registry/HKEY_LOCAL_MACHINE.reg"),
+              "Windows Registry Editor Version 5.00\n"
+              "\n"
+              "; the payroll program\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App "
+              "Paths\\PAYROLL.EXE]\n"
+              "@=\"C:\\\\Payroll\\\\PAYROLL.EXE\"\n"
+              "\"Path\"=\"C:\\\\Payroll\"\n"
+              "\"Size\"=DWORD:0001E0C0\n"
+              "\"Home\"=hex(2):25,00,48,00,\\\n"
+              "  4f,00,25,00,00,00\n"
+              "\"Owner\"=\"Zo\xc3\xab\"\n");
+    const QString key =
+        QStringLiteral("software\\microsoft\\windows\\currentversion\\app paths\\payroll.exe");
+    const Registry hives = registry();
+    EXPECT_EQ(hives.readString(Hive::LocalMachine, key, QString()),
+              QStringLiteral("C:\\Payroll\\PAYROLL.EXE"));
+    EXPECT_EQ(hives.readString(Hive::LocalMachine, key, QStringLiteral("PATH")),
+              QStringLiteral("C:\\Payroll"));
+    EXPECT_EQ(hives.value(Hive::LocalMachine, key, QStringLiteral("Size")),
+              RegistryValue::dword(0x1E0C0));
+    EXPECT_EQ(hives.value(Hive::LocalMachine, key, QStringLiteral("Home")),
+              RegistryValue::expandString(QStringLiteral("%HO%")));
+    EXPECT_EQ(hives.readString(Hive::LocalMachine, key, QStringLiteral("Owner")),
+              QStringLiteral("Zo\u00EB"));
+    EXPECT_TRUE(hives.keyExists(Hive::LocalMachine, QStringLiteral("SOFTWARE\\Microsoft")));
+}
+
+struct MalformedCase {
+    const char* what;
+    bool header;       // whether the file starts with the format's header line
+    const char* body;  // what follows it
+    int line;
+};
+
+class MalformedHiveTest : public HiveFileTest,
+                          public ::testing::WithParamInterface<MalformedCase> {};
+
+// A malformed hive is reported, by reads and by changes alike, and never replaced.
+TEST_P(MalformedHiveTest, NamesTheFileAndLineAndLeavesTheFileAlone) {
+    const QByteArray content =
+        (GetParam().header ? "Windows Registry Editor Version 5.00\r\n" : "") +
+        QByteArray(GetParam().body);
+    const QString file = writeFile(QStringLiteral("registry/HKEY_CURRENT_USER.reg"), content);
+    const QString expected =
+        QStringLiteral("Malformed registry file %1, line %2: ").arg(file).arg(GetParam().line);
+    Registry hives = registry();
+    try {
+        hives.readKey(Hive::CurrentUser, QStringLiteral("A"));
+        ADD_FAILURE() << "read without error";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.text().startsWith(expected)) << error.what();
+    }
+    try {
+        hives.writeString(Hive::CurrentUser, QStringLiteral("A"), QStringLiteral("N"),
+                          QStringLiteral("v"));
+        ADD_FAILURE() << "written without error";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.text().startsWith(expected)) << error.what();
+    }
+    EXPECT_EQ(readFile(file), content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedHiveTest,
+    ::testing::Values(
+        MalformedCase{"NoHeader", false, "\r\n[HKEY_CURRENT_USER\\A]\r\n", 2},
+        MalformedCase{"OldHeader", false, "REGEDIT4\r\n", 1},
+        MalformedCase{"ValueBeforeKey", true, "\r\n\"N\"=\"v\"\r\n", 3},
+        MalformedCase{"SingleBackslash", true,
+                      "\r\n[HKEY_CURRENT_USER\\A]\r\n\"P\"=\"C:\\Sage\"\r\n", 4},
+        MalformedCase{"NoClosingQuote", true, "\r\n[HKEY_CURRENT_USER\\A]\r\n\"P\"=\"text\r\n", 4},
+        MalformedCase{"OtherHive", true, "\r\n[HKEY_LOCAL_MACHINE\\A]\r\n", 3},
+        MalformedCase{"EmptyKeyName", true, "\r\n[HKEY_CURRENT_USER\\A\\\\B]\r\n", 3},
+        MalformedCase{"BadDword", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=dword:12345678a\r\n", 3},
+        MalformedCase{"BadHexByte", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=hex:01,2g\r\n", 3},
+        MalformedCase{"UnsupportedType", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=hex(7):00,00\r\n",
+                      3},
+        MalformedCase{"ContinuedPastEnd", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=hex:01,\\", 3},
+        MalformedCase{"ValueDeletion", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=-\r\n", 3},
+        MalformedCase{"StrayText", true, "[HKEY_CURRENT_USER\\A]\r\nN=1\r\n", 3},
+        MalformedCase{"NotText", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=\"\xff\xfe\xfd\"\r\n", 3}),
+    [](const ::testing::TestParamInfo<MalformedCase>& info) { return info.param.what; });
+
+}  // namespace
+}  // namespace quelm

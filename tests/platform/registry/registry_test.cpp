@@ -1,0 +1,144 @@
+#include "platform/registry/registry.h"
+#include "common/error.h"
+#include "tests/support/temp_folder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace quelm {
+namespace {
+
+const QString kKey = QStringLiteral("SOFTWARE\\Veltran\\Sage Payroll");
+
+class RegistryTest : public testing::TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        registry_.createKey(Hive::CurrentUser, kKey);
+    }
+    // A fresh object reads everything from the files.
+    Registry reopened() const { return Registry(path(QStringLiteral("registry"))); }
+    QString errorText(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const Error& error) {
+            return error.text();
+        }
+        return QStringLiteral("(no error)");
+    }
+
+    Registry registry_{path(QStringLiteral("registry"))};
+};
+
+TEST_F(RegistryTest, ValuesOfEachTypeSurviveTheFile) {
+    QByteArray everyByte;
+    for (int i = 0; i < 256; ++i) {
+        everyByte.append(static_cast<char>(i));
+    }
+    const std::vector<std::pair<QString, RegistryValue>> values = {
+        {QString(), RegistryValue::string(QStringLiteral("the default value"))},
+        {QStringLiteral("Plain"), RegistryValue::string(QStringLiteral("c:\\a \"b\" ; [c] = @"))},
+        {QStringLiteral("Empty"), RegistryValue::string(QString())},
+        {QStringLiteral("Unicode"), RegistryValue::string(QStringLiteral("Zo\u00EB \u6771\u4EAC"))},
+        {QStringLiteral("Lines"), RegistryValue::string(QStringLiteral("one\r\ntwo\nthree"))},
+        {QStringLiteral("Expand"), RegistryValue::expandString(QStringLiteral("%APPDATA%\\x"))},
+        {QStringLiteral("Zero"), RegistryValue::dword(0)},
+        {QStringLiteral("Max"), RegistryValue::dword(0xFFFFFFFF)},
+        {QStringLiteral("NoBytes"), RegistryValue::binary(QByteArray())},
+        {QStringLiteral("Bytes"), RegistryValue::binary(everyByte)},
+        {QStringLiteral("Name \"with\" \\ and = ]"), RegistryValue::dword(7)},
+    };
+    for (const auto& [name, value] : values) {
+        registry_.setValue(Hive::CurrentUser, kKey, name, value);
+    }
+
+    const std::optional<RegistryKey> key = reopened().readKey(Hive::CurrentUser, kKey);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->values(), values);
+}
+
+TEST_F(RegistryTest, NamesDifferingOnlyInCaseAreOneNameKeepingItsFirstCase) {
+    registry_.writeString(Hive::CurrentUser, kKey, QStringLiteral("DBFile"), QStringLiteral("a"));
+    registry_.writeString(Hive::CurrentUser, kKey, QStringLiteral("DBFILE"), QStringLiteral("b"));
+    registry_.createKey(Hive::CurrentUser, QStringLiteral("software\\VELTRAN\\sage payroll\\Sub"));
+
+    Registry hives = reopened();
+    EXPECT_EQ(hives.valueNames(Hive::CurrentUser, kKey), QStringList{QStringLiteral("DBFile")});
+    EXPECT_EQ(hives.readString(Hive::CurrentUser, QStringLiteral("Software\\veltran\\SAGE PAYROLL"),
+                               QStringLiteral("dbfile")),
+              QStringLiteral("b"));
+    EXPECT_EQ(
+        hives.readKey(Hive::CurrentUser, QStringLiteral("SOFTWARE\\VELTRAN\\SAGE PAYROLL\\SUB"))
+            ->path(),
+        kKey + QStringLiteral("\\Sub"));
+    EXPECT_TRUE(hives.deleteValue(Hive::CurrentUser, kKey, QStringLiteral("dbFile")));
+    EXPECT_TRUE(hives.valueNames(Hive::CurrentUser, kKey).isEmpty());
+}
+
+TEST_F(RegistryTest, MissingKeysAndValuesReadAsAbsent) {
+    const QString missing = QStringLiteral("SOFTWARE\\Nobody");
+    EXPECT_FALSE(registry_.keyExists(Hive::CurrentUser, missing));
+    EXPECT_FALSE(registry_.readString(Hive::CurrentUser, missing, QStringLiteral("User")));
+    EXPECT_FALSE(registry_.readString(Hive::CurrentUser, kKey, QStringLiteral("User")));
+    EXPECT_TRUE(registry_.valueNames(Hive::CurrentUser, missing).isEmpty());
+    EXPECT_TRUE(registry_.keyExists(Hive::CurrentUser, QStringLiteral("SOFTWARE\\Veltran")));
+    // Reading a hive that has no file yet creates nothing.
+    EXPECT_FALSE(registry_.keyExists(Hive::LocalMachine, kKey));
+    EXPECT_FALSE(QFile::exists(registry_.hiveFile(Hive::LocalMachine)));
+}
+
+TEST_F(RegistryTest, FailuresCarryTheRegistryTexts) {
+    registry_.setValue(Hive::CurrentUser, kKey, QStringLiteral("Count"), RegistryValue::dword(1));
+    EXPECT_EQ(
+        errorText([&] { registry_.readString(Hive::CurrentUser, kKey, QStringLiteral("count")); }),
+        QStringLiteral("Invalid data type for 'count'"));
+    EXPECT_EQ(errorText([&] {
+                  registry_.writeString(Hive::CurrentUser, QStringLiteral("SOFTWARE\\Nobody"),
+                                        QStringLiteral("User"), QStringLiteral("x"));
+              }),
+              QStringLiteral("Failed to set data for 'User'"));
+
+    // A hive whose folder cannot be made: its place is taken by a file.
+    Registry blocked(writeFile(QStringLiteral("not-a-folder"), "x"));
+    EXPECT_EQ(errorText([&] { blocked.createKey(Hive::CurrentUser, kKey); }),
+              QStringLiteral("Failed to create key SOFTWARE\\Veltran\\Sage Payroll"));
+    EXPECT_EQ(errorText([&] { registry_.createKey(Hive::CurrentUser, QStringLiteral("A\\\\B")); }),
+              QStringLiteral("Failed to create key A\\\\B"));
+}
+
+TEST_F(RegistryTest, DeletingAKeyTakesItsSubkeysOnly) {
+    registry_.createKey(Hive::CurrentUser, kKey + QStringLiteral("\\Sub\\Deeper"));
+    registry_.createKey(Hive::CurrentUser, QStringLiteral("SOFTWARE\\Veltran\\Sage Payroll 2"));
+
+    EXPECT_TRUE(
+        registry_.deleteKey(Hive::CurrentUser, QStringLiteral("software\\veltran\\SAGE PAYROLL")));
+    EXPECT_FALSE(registry_.deleteKey(Hive::CurrentUser, kKey));
+
+    const Registry hives = reopened();
+    EXPECT_FALSE(hives.keyExists(Hive::CurrentUser, kKey));
+    EXPECT_FALSE(hives.keyExists(Hive::CurrentUser, kKey + QStringLiteral("\\Sub\\Deeper")));
+    EXPECT_TRUE(
+        hives.keyExists(Hive::CurrentUser, QStringLiteral("SOFTWARE\\Veltran\\Sage Payroll 2")));
+}
+
+TEST_F(RegistryTest, EachHiveHasItsOwnFile) {
+    registry_.createKey(Hive::LocalMachine, QStringLiteral("SOFTWARE\\Machine"));
+    EXPECT_FALSE(registry_.keyExists(Hive::CurrentUser, QStringLiteral("SOFTWARE\\Machine")));
+    EXPECT_EQ(QFileInfo(registry_.hiveFile(Hive::LocalMachine)).fileName(),
+              QStringLiteral("HKEY_LOCAL_MACHINE.reg"));
+    EXPECT_TRUE(reopened().keyExists(Hive::LocalMachine, QStringLiteral("software\\machine")));
+}
+
+TEST_F(RegistryTest, TheUsersHiveIsPrivateToTheUser) {
+    EXPECT_EQ(QFile::permissions(registry_.hiveFile(Hive::CurrentUser)),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser);
+}
+
+TEST_F(RegistryTest, TheEnvironmentNamesTheFolder) {
+    EXPECT_EQ(Registry::fromEnvironment().hiveFile(Hive::CurrentUser),
+              registry_.hiveFile(Hive::CurrentUser));
+}
+
+}  // namespace
+}  // namespace quelm
