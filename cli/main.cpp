@@ -11,6 +11,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <exception>
 
 namespace quelm::cli {
 namespace {
@@ -55,6 +56,10 @@ int main(int argc, char* argv[]) {
                 return command.run(arguments);
             } catch (const quelm::Error& error) {
                 err << "error: " << error.text() << Qt::endl;
+                return kStopped;
+            } catch (const std::exception& error) {
+                // Failures of the platform layers (the database engine's among them).
+                err << "error: " << QString::fromUtf8(error.what()) << Qt::endl;
                 return kStopped;
             }
         }

@@ -1,6 +1,7 @@
 #include "common/error.h"
 #include "link/error_list_file.h"
 #include "link/export_file_lines.h"
+#include "tests/link/case_names.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 namespace quelm::link {
 namespace {
 
-using ExportFileTest = testing::TempFolderTest;
+using quelm::link::testing::PrintTo;
+
+using ExportFileTest = quelm::testing::TempFolderTest;
 
 struct LinesCase {
     const char* name;
@@ -18,7 +21,7 @@ struct LinesCase {
     QStringList lines;
 };
 
-class ExportFileLinesTest : public testing::TempFolderTest,
+class ExportFileLinesTest : public quelm::testing::TempFolderTest,
                             public ::testing::WithParamInterface<LinesCase> {};
 
 TEST_P(ExportFileLinesTest, CountsEveryLineAsATextFileHasThem) {

@@ -1,11 +1,14 @@
 #include "link/line_parser.h"
 
 #include "common/error.h"
+#include "tests/link/case_names.h"
 
 #include <gtest/gtest.h>
 
 namespace quelm::link {
 namespace {
+
+using quelm::link::testing::PrintTo;
 
 struct ParseCase {
     const char* name;

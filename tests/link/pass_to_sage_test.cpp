@@ -1,6 +1,8 @@
 #include "link/link_settings.h"
 #include "link/payroll_objects/status_codes.h"
 #include "platform/payroll_store/company_json.h"
+#include "platform/payroll_store/company_store.h"
+#include "tests/link/case_names.h"
 #include "tests/link/run_fixture.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,8 @@
 
 namespace quelm::link::testing {
 namespace {
+
+using quelm::link::testing::PrintTo;
 
 using payroll::CompanyData;
 using payroll::StoreFault;
@@ -137,6 +141,18 @@ INSTANTIATE_TEST_SUITE_P(
             {{0, 0, 6, 8.5}}},
         PostingCase{"EmptyFile", "", {}, {}, {}}),
     [](const ::testing::TestParamInfo<PostingCase>& info) { return info.param.name; });
+
+TEST_F(RunTest, ACompanyWithoutEmployeesRefusesEveryLine) {
+    CompanyData empty;
+    empty.users = {{"MANAGER", "secret"}};
+    payroll::createCompanyStore(path("empty.mdb"), empty);
+    writeSettings({{"DBFile", path("empty.mdb").toUtf8().constData()}});
+
+    const RunOutcome outcome = pass("123,1,5\r\n");
+
+    EXPECT_EQ(boxes(MessageKind::Error), QStringList());
+    EXPECT_EQ(outcome.refusedLines, QStringList{"Unable to Find Employee 123"});
+}
 
 TEST_F(RunTest, EmptyFileSetsNoProgressAndShowsNoErrorList) {
     pass("");

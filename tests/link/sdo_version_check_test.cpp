@@ -2,6 +2,7 @@
 
 #include "common/format_settings.h"
 #include "platform/registry/registry.h"
+#include "tests/link/case_names.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 
 namespace quelm::link {
 namespace {
+
+using quelm::link::testing::PrintTo;
 
 const QString kAppPaths =
     QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\PAYROLL.EXE");
@@ -27,7 +30,7 @@ struct Installation {
     bool passes = true;
 };
 
-class CheckSdoVersionTest : public testing::TempFolderTest,
+class CheckSdoVersionTest : public quelm::testing::TempFolderTest,
                             public ::testing::WithParamInterface<Installation> {
 protected:
     void install(const Installation& given) {
