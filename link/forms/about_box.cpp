@@ -1,5 +1,6 @@
 #include "link/forms/about_box.h"
 
+#include "link/forms/centre_on_screen.h"
 #include "link/forms/product_picture.h"
 #include "link/payroll_version.h"
 
@@ -80,6 +81,7 @@ void TAboutBox::FormCreate() {
 
 void showAboutBox(QWidget* owner) {
     TAboutBox box(owner);
+    centreOnScreen(box);
     box.exec();
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "link/error_list_file.h"
+#include "link/forms/centre_on_screen.h"
 #include "platform/ui/message_seam.h"
 
 #include <QHBoxLayout>
@@ -77,11 +78,14 @@ void TErrorMessagesFrm::SaveBtnClick() {
     reject();
 }
 
-void TErrorMessagesFrm::CloseBtnClick() { accept(); }
+void TErrorMessagesFrm::CloseBtnClick() {
+    accept();
+}
 
 void ShowErrors(QWidget* owner, const QStringList& errors, MessageSeam& messages) {
     TErrorMessagesFrm form(messages, owner);
     form.setErrors(errors);
+    centreOnScreen(form);
     form.exec();
 }
 

@@ -1,15 +1,14 @@
 #include "link/forms/sage_progress_form.h"
 
+#include "link/forms/centre_on_screen.h"
 #include "link/forms/error_messages_form.h"
 #include "link/pass_to_sage.h"
 #include "link/payroll_version.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace quelm::link {
@@ -37,9 +36,7 @@ TSageProgressFrm::TSageProgressFrm(MessageSeam& messages, QWidget* owner)
 }
 
 void TSageProgressFrm::showWindow() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    centreOnScreen(*this);
     show();
 }
 
@@ -48,16 +45,22 @@ void TSageProgressFrm::setStatus(const QString& text) {
     StatusLbl->repaint();
 }
 
-void TSageProgressFrm::setProgressMaximum(int maximum) { ProgressBar->setMaximum(maximum); }
+void TSageProgressFrm::setProgressMaximum(int maximum) {
+    ProgressBar->setMaximum(maximum);
+}
 
-void TSageProgressFrm::setProgressPosition(int position) { ProgressBar->setValue(position); }
+void TSageProgressFrm::setProgressPosition(int position) {
+    ProgressBar->setValue(position);
+}
 
 void TSageProgressFrm::stepProgress() {
     ProgressBar->setValue(ProgressBar->value() + 1);
     ProgressBar->repaint();
 }
 
-void TSageProgressFrm::showErrors(const QStringList& errors) { ShowErrors(this, errors, messages_); }
+void TSageProgressFrm::showErrors(const QStringList& errors) {
+    ShowErrors(this, errors, messages_);
+}
 
 void TSageProgressFrm::closeWindow() {
     closing_ = true;

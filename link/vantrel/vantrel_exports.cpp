@@ -5,6 +5,7 @@
 #include "common/export_abi.h"
 #include "common/format_settings.h"
 #include "link/forms/about_box.h"
+#include "link/forms/centre_on_screen.h"
 #include "link/forms/link_setup_form.h"
 #include "link/forms/sage_progress_form.h"
 #include "link/pass_to_sage.h"
@@ -66,6 +67,7 @@ QUELM_EXPORT void LinkSetup() {
         quelm::Registry registry = quelm::Registry::fromEnvironment();
         quelm::link::TLinkSetupFrm form(messages, registry);
         messages.setParent(&form);
+        quelm::link::centreOnScreen(form);
         form.exec();
     });
 }

@@ -45,8 +45,9 @@ TEST_F(ErrorMessagesFormTest, ShowsEveryLineInOrderWithAScrollBar) {
 }
 
 TEST_F(ErrorMessagesFormTest, SavedFileReadsBackAsTheListAndTheWindowCloses) {
-    const QStringList errors = {"Unable to Find Employee O'Neil",
-                                QString::fromUtf8("Rate 3 does not exists for Employee 12 - J M\u00fcller")};
+    const QStringList errors = {
+        "Unable to Find Employee O'Neil",
+        QString::fromUtf8("Rate 3 does not exists for Employee 12 - J M\u00fcller")};
     const QString target = path("saved.txt");
     messages_.answerNextFileDialog(target);
     TErrorMessagesFrm form(messages_);

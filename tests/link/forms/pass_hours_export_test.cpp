@@ -1,0 +1,122 @@
+// The built link library driven as its callers drive it: loaded by bare name, PassHoursToSage
+// called with a long-string argument, its windows answered as a user would.
+
+#include "common/export_abi.h"
+#include "link/link_settings.h"
+#include "platform/library/deliverable_library.h"
+#include "platform/payroll_store/company_store.h"
+#include "platform/registry/registry.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace quelm::link {
+namespace {
+
+// Closes each modal window the library opens by its default (or Close) button and notes what
+// it showed.
+class ModalWindowCloser {
+public:
+    ModalWindowCloser() {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { closeActiveModal(); });
+        timer_.start();
+    }
+
+    const QStringList& seen() const { return seen_; }
+
+private:
+    void closeActiveModal() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) {
+            return;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen_.append("box: " + box->text());
+            box->defaultButton() != nullptr ? box->defaultButton()->click() : box->reject();
+        } else if (auto* list = modal->findChild<QPlainTextEdit*>("ErrorListMem")) {
+            seen_.append(modal->windowTitle() + ": " + list->toPlainText());
+            modal->findChild<QPushButton*>("CloseBtn")->click();
+        }
+    }
+
+    QTimer timer_;
+    QStringList seen_;
+};
+
+class PassHoursExportTest : public quelm::testing::TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        payroll::CompanyData company;
+        company.users = {{"MANAGER", "secret"}};
+        company.employees = {{1, "1001", "Ann", "Lee", "A", {{101, 12.5, 14.0, 0}}},
+                             {2, "1002", "Bob", "Ray", "B", {{101, 12.5, 12.5, 0}}}};
+        payroll::createCompanyStore(path("payroll.mdb"), company);
+        SetupSettings settings;
+        settings.user = "MANAGER";
+        settings.password = "secret";
+        settings.databases = {{path("payroll.mdb"), true}};
+        Registry registry(path("registry"));
+        saveSetupSettings(registry, settings);
+    }
+
+    // Calls the export of the built library on the file and returns what its windows showed.
+    QStringList passHours(const QByteArray& fileText) {
+        const DeliverableLibrary library(QStringLiteral("Vantrel"));
+        EXPECT_NE(library.handle(), 0u) << library.lastError().toStdString();
+        auto passHoursToSage =
+            reinterpret_cast<TextEntryPoint>(library.entryPoint("PassHoursToSage"));
+        EXPECT_NE(passHoursToSage, nullptr);
+        if (passHoursToSage == nullptr) {
+            return {};
+        }
+        const QString file = writeFile("APAY.TXT", fileText);
+        ModalWindowCloser closer;
+        const LongStringArgument argument(QFile::encodeName(file));
+        passHoursToSage(argument.pointer());
+        return closer.seen();
+    }
+
+    QList<double> hours() const {
+        QList<double> result;
+        for (const payroll::EmployeeData& employee :
+             payroll::readCompanyStore(path("payroll.mdb")).employees) {
+            result.append(employee.payments.front().hours);
+        }
+        return result;
+    }
+};
+
+TEST_F(PassHoursExportTest, PostsTheFileWithoutAWordWhenEveryLineIsTaken) {
+    EXPECT_TRUE(passHours("1001,1,37.5\r\n\"1002\",\"1\",\"8.25\"\r\n").isEmpty());
+    EXPECT_EQ(hours(), (QList<double>{37.5, 8.25}));
+    // The default rate is restored on the posted line.
+    EXPECT_EQ(payroll::readCompanyStore(path("payroll.mdb")).employees[0].payments[0].rate, 12.5);
+}
+
+TEST_F(PassHoursExportTest, ShowsRefusedLinesInTheErrorListAfterPostingTheRest) {
+    EXPECT_EQ(passHours("1001,1,7\r\n9999,1,3\r\n"),
+              QStringList{"Sage Errors: Unable to Find Employee 9999"});
+    EXPECT_EQ(hours(), (QList<double>{7, 0}));
+}
+
+TEST_F(PassHoursExportTest, AMissingFileIsAnErrorBoxAndNothingElse) {
+    const DeliverableLibrary library(QStringLiteral("Vantrel"));
+    auto passHoursToSage = reinterpret_cast<TextEntryPoint>(library.entryPoint("PassHoursToSage"));
+    ASSERT_NE(passHoursToSage, nullptr);
+    ModalWindowCloser closer;
+    const LongStringArgument argument(QFile::encodeName(path("missing.txt")));
+    passHoursToSage(argument.pointer());
+    EXPECT_EQ(closer.seen(),
+              QStringList{"box: Input file does not exist.\n" + path("missing.txt")});
+}
+
+}  // namespace
+}  // namespace quelm::link
