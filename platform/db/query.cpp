@@ -1,10 +1,11 @@
 #include "platform/db/query.h"
 
+#include "platform/db/engine_connection.h"
 #include "platform/db/engine_error.h"
 #include "platform/db/session.h"
-#include "platform/db/sqlite_connection.h"
 #include "platform/db/table_lock_file.h"
 #include "platform/db/table_password.h"
+#include "platform/sqlite/sql_identifier.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -31,7 +32,7 @@ public:
     QueryTables(Session& session, QString databaseName)
         : session_(session), databaseName_(std::move(databaseName)) {}
 
-    void attach(SqliteConnection& connection, const QString& sqlName) {
+    void attach(EngineConnection& connection, const QString& sqlName) {
         if (attached_.contains(sqlName, Qt::CaseInsensitive)) {
             throw EngineError(EngineErrorCode::TableNotFound,
                               QStringLiteral("The file holds no table named %1.").arg(sqlName));
@@ -54,7 +55,7 @@ public:
                 QStringLiteral("Table %1 is open exclusively in another program.").arg(sqlName));
         }
         {
-            const SqliteConnection table(location.filePath, SqliteConnection::Mode::ReadOnly);
+            const EngineConnection table(location.filePath, EngineConnection::Mode::ReadOnly);
             if (const auto stored = readStoredPassword(table);
                 stored && !session_.holdsPasswordFor(*stored)) {
                 throw EngineError(EngineErrorCode::PasswordRequired,
@@ -113,12 +114,12 @@ void Query::SetActive(bool active) {
 }
 
 void Query::run() {
-    SqliteConnection connection(QString(), SqliteConnection::Mode::Memory);
+    EngineConnection connection(QString(), EngineConnection::Mode::Memory);
     QueryTables tables(session_, databaseName_);
-    std::unique_ptr<SqliteStatement> statement;
+    std::unique_ptr<EngineStatement> statement;
     while (!statement) {
         try {
-            statement = std::make_unique<SqliteStatement>(connection, sql_);
+            statement = std::make_unique<EngineStatement>(connection, sql_);
         } catch (const EngineError& error) {
             const QString table = missingTable(error);
             if (table.isEmpty()) {

@@ -1,11 +1,11 @@
 #include "platform/db/record_order.h"
 
-#include "platform/db/sqlite_connection.h"
+#include "platform/db/engine_connection.h"
 
 namespace quelm::db {
 
-RecordOrder::RecordOrder(const SqliteConnection& connection, const QString& selectRowids) {
-    SqliteStatement statement(connection, selectRowids);
+RecordOrder::RecordOrder(const EngineConnection& connection, const QString& selectRowids) {
+    EngineStatement statement(connection, selectRowids);
     while (statement.step()) {
         const qint64 rowid = statement.value(0).toLongLong();
         positions_.emplace(rowid, static_cast<qsizetype>(rowids_.size()));

@@ -9,13 +9,13 @@
 
 namespace quelm::db {
 
-class SqliteConnection;
+class EngineConnection;
 
 // The rowids of a table in the order of its current index, read once when a cursor first needs
 // to step or count positions; searches go to the file and only look their result up here.
 class RecordOrder {
 public:
-    RecordOrder(const SqliteConnection& connection, const QString& selectRowids);
+    RecordOrder(const EngineConnection& connection, const QString& selectRowids);
 
     qsizetype size() const { return static_cast<qsizetype>(rowids_.size()); }
     qint64 at(qsizetype position) const { return rowids_.at(static_cast<size_t>(position)); }

@@ -1,12 +1,13 @@
 #include "platform/db/table.h"
 
+#include "platform/db/engine_connection.h"
 #include "platform/db/engine_error.h"
 #include "platform/db/record_order.h"
 #include "platform/db/session.h"
-#include "platform/db/sqlite_connection.h"
 #include "platform/db/table_lock_file.h"
 #include "platform/db/table_password.h"
 #include "platform/db/table_schema.h"
+#include "platform/sqlite/sql_identifier.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +23,7 @@ namespace quelm::db {
 struct OpenTable {
     TableLocation location;
     std::unique_ptr<TableLockFile> locks;
-    std::unique_ptr<SqliteConnection> connection;
+    std::unique_ptr<EngineConnection> connection;
     TableSchema schema;
     QString quotedTable;
     QString selectColumns;  // "rowid, <every column>"
@@ -111,7 +112,7 @@ bool TTable::Exists() const {
         if (!QFileInfo(location.filePath).isFile()) {
             return false;
         }
-        const SqliteConnection connection(location.filePath, SqliteConnection::Mode::ReadOnly);
+        const EngineConnection connection(location.filePath, EngineConnection::Mode::ReadOnly);
         return tableExists(connection, location.sqlName);
     } catch (const EngineError&) {
         return false;
@@ -140,8 +141,8 @@ void TTable::openTable() {
                 ? QStringLiteral("Table %1 is open in another program.").arg(path)
                 : QStringLiteral("Table %1 is open exclusively in another program.").arg(path));
     }
-    table->connection = std::make_unique<SqliteConnection>(
-        path, readOnly_ ? SqliteConnection::Mode::ReadOnly : SqliteConnection::Mode::ReadWrite);
+    table->connection = std::make_unique<EngineConnection>(
+        path, readOnly_ ? EngineConnection::Mode::ReadOnly : EngineConnection::Mode::ReadWrite);
     table->schema = readTableSchema(*table->connection, table->location.sqlName);
     if (const auto stored = readStoredPassword(*table->connection);
         stored && !session_.holdsPasswordFor(*stored)) {
@@ -228,7 +229,7 @@ std::optional<TTable::Row> TTable::fetchFirst(const QString& where, const QVaria
     }
     sql += QStringLiteral(" ORDER BY ") + (descending ? open_->descending : open_->ascending) +
            QStringLiteral(" LIMIT 1");
-    SqliteStatement statement(*open_->connection, sql);
+    EngineStatement statement(*open_->connection, sql);
     statement.bind(values);
     if (!statement.step()) {
         return std::nullopt;
@@ -336,7 +337,7 @@ int TTable::RecNo() {
 
 int TTable::RecordCount() {
     checkActive();
-    SqliteStatement statement(*open_->connection,
+    EngineStatement statement(*open_->connection,
                               QStringLiteral("SELECT count(*) FROM ") + open_->quotedTable);
     statement.step();
     return statement.value(0).toInt();
@@ -696,40 +697,34 @@ void TTable::SaveChanges() {
     unsavedChanges_ = false;
 }
 
-void TTable::DoOnNewRecord() {
-    if (onNewRecord_) {
-        onNewRecord_(*this);
+void TTable::runHandler(const Handler& handler) {
+    if (handler) {
+        handler(*this);
     }
+}
+
+void TTable::DoOnNewRecord() {
+    runHandler(onNewRecord_);
 }
 
 void TTable::DoAfterEdit() {
-    if (afterEdit_) {
-        afterEdit_(*this);
-    }
+    runHandler(afterEdit_);
 }
 
 void TTable::DoBeforeDelete() {
-    if (beforeDelete_) {
-        beforeDelete_(*this);
-    }
+    runHandler(beforeDelete_);
 }
 
 void TTable::DoAfterDelete() {
-    if (afterDelete_) {
-        afterDelete_(*this);
-    }
+    runHandler(afterDelete_);
 }
 
 void TTable::DoAfterPost() {
-    if (afterPost_) {
-        afterPost_(*this);
-    }
+    runHandler(afterPost_);
 }
 
 void TTable::DoAfterCancel() {
-    if (afterCancel_) {
-        afterCancel_(*this);
-    }
+    runHandler(afterCancel_);
 }
 
 }  // namespace quelm::db

@@ -94,6 +94,9 @@ protected:
 private:
     struct Row;
 
+    // Runs the application's handler of an event, when it set one.
+    void runHandler(const Handler& handler);
+
     void openTable();
     void closeTable();
     void checkInactive(const char* what) const;

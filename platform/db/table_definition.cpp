@@ -1,9 +1,10 @@
 #include "platform/db/table_definition.h"
 
+#include "platform/db/engine_connection.h"
 #include "platform/db/engine_error.h"
 #include "platform/db/session.h"
-#include "platform/db/sqlite_connection.h"
 #include "platform/db/table_password.h"
+#include "platform/sqlite/sql_identifier.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -48,7 +49,7 @@ QString createTable(const Session& session, const QString& databaseName, const Q
     const QString temporary =
         path + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128);
     try {
-        SqliteConnection connection(temporary, SqliteConnection::Mode::Create);
+        EngineConnection connection(temporary, EngineConnection::Mode::Create);
         connection.execute(createTableSql(sqlName, definition));
         for (const IndexDefinition& index : definition.indexes) {
             connection.execute(QStringLiteral("CREATE INDEX ") + quoteIdentifier(index.name) +
@@ -68,7 +69,7 @@ QString createTable(const Session& session, const QString& databaseName, const Q
 }
 
 void protectTable(const QString& tableFile, const QString& password) {
-    SqliteConnection connection(tableFile, SqliteConnection::Mode::ReadWrite);
+    EngineConnection connection(tableFile, EngineConnection::Mode::ReadWrite);
     writeStoredPassword(connection, password);
 }
 

@@ -2,71 +2,54 @@
 
 #include "platform/db/engine_error.h"
 
-#include <QFile>
-
-#include <fcntl.h>
-#include <unistd.h>
-#include <cerrno>
-#include <cstring>
-
 namespace quelm::db {
 
 namespace {
 
-constexpr off_t kTableByte = 0;
+constexpr qint64 kTableByte = 0;
 // Record bytes follow the table byte; rowids at or above this cannot be locked.
 constexpr qint64 kLargestLockableRowid = (qint64{1} << 62);
 
-// Open file description locks: they conflict with every other open of the file, even in this
-// process, and with the classic process locks that other programs take.
-bool setLock(int descriptor, short type, off_t start) {
-    struct flock lock;
-    std::memset(&lock, 0, sizeof lock);
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = start;
-    lock.l_len = 1;
-    while (::fcntl(descriptor, F_OFD_SETLK, &lock) != 0) {
-        if (errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
-}
+using LockMode = ByteRangeLockFile::LockMode;
 
-off_t recordByte(qint64 rowid) {
+qint64 recordByte(qint64 rowid) {
     if (rowid < 0 || rowid >= kLargestLockableRowid) {
         throw EngineError(EngineErrorCode::General,
                           QStringLiteral("Record %1 cannot be locked.").arg(rowid));
     }
-    return static_cast<off_t>(rowid + 1);
+    return rowid + 1;
+}
+
+// A folder this program may only read still lets it open tables shared.
+ByteRangeLockFile openLockFile(const QString& path) {
+    try {
+        return ByteRangeLockFile(path, ByteRangeLockFile::Access::ReadWriteOrReadOnly);
+    } catch (const FileLockError& error) {
+        throw EngineError(
+            EngineErrorCode::General,
+            QStringLiteral("Cannot open the lock file \"%1\": %2").arg(path, error.reason()));
+    }
 }
 
 }  // namespace
 
-TableLockFile::TableLockFile(const QString& tableFile) : path_(tableFile + QStringLiteral(".lck")) {
-    const QByteArray name = QFile::encodeName(path_);
-    descriptor_ = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (descriptor_ < 0 && (errno == EACCES || errno == EROFS)) {
-        // A folder this program may only read: shared opens still work.
-        descriptor_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        writable_ = false;
-    }
-    if (descriptor_ < 0) {
-        throw EngineError(EngineErrorCode::General,
-                          QStringLiteral("Cannot open the lock file \"%1\": %2")
-                              .arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-}
-
-TableLockFile::~TableLockFile() {
-    ::close(descriptor_);  // releases every lock of this open
-}
+TableLockFile::TableLockFile(const QString& tableFile)
+    : file_(openLockFile(tableFile + QStringLiteral(".lck"))) {}
 
 void TableLockFile::checkWritable() const {
-    if (!writable_) {
+    if (!file_.isWritable()) {
         throw EngineError(EngineErrorCode::ReadOnly,
-                          QStringLiteral("The lock file \"%1\" is read-only.").arg(path_));
+                          QStringLiteral("The lock file \"%1\" is read-only.").arg(file_.path()));
+    }
+}
+
+bool TableLockFile::tryLock(qint64 byte, LockMode mode) {
+    try {
+        return file_.tryLock(byte, mode);
+    } catch (const FileLockError& error) {
+        throw EngineError(
+            EngineErrorCode::General,
+            QStringLiteral("Cannot lock \"%1\": %2").arg(file_.path(), error.reason()));
     }
 }
 
@@ -74,16 +57,16 @@ bool TableLockFile::lockTable(bool exclusive) {
     if (exclusive) {
         checkWritable();
     }
-    return setLock(descriptor_, exclusive ? F_WRLCK : F_RDLCK, kTableByte);
+    return tryLock(kTableByte, exclusive ? LockMode::Exclusive : LockMode::Shared);
 }
 
 bool TableLockFile::lockRecord(qint64 rowid) {
     checkWritable();
-    return setLock(descriptor_, F_WRLCK, recordByte(rowid));
+    return tryLock(recordByte(rowid), LockMode::Exclusive);
 }
 
 void TableLockFile::unlockRecord(qint64 rowid) {
-    setLock(descriptor_, F_UNLCK, recordByte(rowid));
+    file_.unlock(recordByte(rowid));
 }
 
 }  // namespace quelm::db

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_lock/byte_range_lock_file.h"
+
 #include <QString>
 
 namespace quelm::db {
@@ -13,9 +15,6 @@ class TableLockFile {
 public:
     // Creates the lock file when missing.
     explicit TableLockFile(const QString& tableFile);
-    ~TableLockFile();
-    TableLockFile(const TableLockFile&) = delete;
-    TableLockFile& operator=(const TableLockFile&) = delete;
 
     // False when another open conflicts; never waits. Write locks need a lock file this program
     // may write: without one they are an engine error.
@@ -25,10 +24,9 @@ public:
 
 private:
     void checkWritable() const;
+    bool tryLock(qint64 byte, ByteRangeLockFile::LockMode mode);
 
-    QString path_;
-    int descriptor_ = -1;
-    bool writable_ = true;
+    ByteRangeLockFile file_;
 };
 
 }  // namespace quelm::db

@@ -1,12 +1,10 @@
 #include "platform/db/table_password.h"
 
+#include "platform/crypto/pbkdf2.h"
+#include "platform/db/engine_connection.h"
 #include "platform/db/engine_error.h"
-#include "platform/db/sqlite_connection.h"
 
-#include <QCryptographicHash>
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
-#include <QtEndian>
 
 namespace quelm::db {
 
@@ -14,8 +12,8 @@ namespace {
 
 constexpr int kSaltBytes = 16;
 
-bool hasPasswordTable(const SqliteConnection& connection) {
-    SqliteStatement statement(connection,
+bool hasPasswordTable(const EngineConnection& connection) {
+    EngineStatement statement(connection,
                               QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' "
                                              "AND name = 'quelm_table_password'"));
     return statement.step();
@@ -23,31 +21,11 @@ bool hasPasswordTable(const SqliteConnection& connection) {
 
 }  // namespace
 
-// PBKDF2 (RFC 8018) with one block: the hash is exactly as long as HMAC-SHA-256's output.
-QByteArray derivePasswordHash(const QString& password, const QByteArray& salt, int iterations) {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password.toUtf8());
-    QByteArray blockIndex(4, '\0');
-    qToBigEndian<quint32>(1, blockIndex.data());
-    mac.addData(salt);
-    mac.addData(blockIndex);
-    QByteArray round = mac.result();
-    QByteArray result = round;
-    for (int i = 1; i < iterations; ++i) {
-        mac.reset();
-        mac.addData(round);
-        round = mac.result();
-        for (qsizetype b = 0; b < result.size(); ++b) {
-            result[b] = static_cast<char>(result[b] ^ round[b]);
-        }
-    }
-    return result;
-}
-
-std::optional<StoredPassword> readStoredPassword(const SqliteConnection& connection) {
+std::optional<StoredPassword> readStoredPassword(const EngineConnection& connection) {
     if (!hasPasswordTable(connection)) {
         return std::nullopt;
     }
-    SqliteStatement statement(
+    EngineStatement statement(
         connection,
         QStringLiteral("SELECT salt, iterations, hash FROM quelm_table_password LIMIT 1"));
     if (!statement.step()) {
@@ -65,13 +43,13 @@ std::optional<StoredPassword> readStoredPassword(const SqliteConnection& connect
 }
 
 bool passwordMatches(const StoredPassword& stored, const QString& password) {
-    return derivePasswordHash(password, stored.salt, stored.iterations) == stored.hash;
+    return pbkdf2HmacSha256(password.toUtf8(), stored.salt, stored.iterations) == stored.hash;
 }
 
-void writeStoredPassword(SqliteConnection& connection, const QString& password, int iterations) {
+void writeStoredPassword(EngineConnection& connection, const QString& password, int iterations) {
     QByteArray salt(kSaltBytes, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), kSaltBytes / 4);
-    const QByteArray hash = derivePasswordHash(password, salt, iterations);
+    const QByteArray hash = pbkdf2HmacSha256(password.toUtf8(), salt, iterations);
     connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {
         connection.execute(
@@ -83,7 +61,7 @@ void writeStoredPassword(SqliteConnection& connection, const QString& password, 
             {QString::fromLatin1(salt.toHex()), iterations, QString::fromLatin1(hash.toHex())});
         connection.execute(QStringLiteral("COMMIT"));
     } catch (...) {
-        connection.execute(QStringLiteral("ROLLBACK"));
+        connection.rollback();
         throw;
     }
 }

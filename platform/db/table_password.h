@@ -7,7 +7,7 @@
 
 namespace quelm::db {
 
-class SqliteConnection;
+class EngineConnection;
 
 // A table protected by a password keeps, in its own file, the one-row table
 // "quelm_table_password" (salt, iterations, hash): PBKDF2 with HMAC-SHA-256 over the password's
@@ -20,11 +20,10 @@ struct StoredPassword {
 
 inline constexpr int kDefaultPasswordIterations = 20000;
 
-std::optional<StoredPassword> readStoredPassword(const SqliteConnection& connection);
+std::optional<StoredPassword> readStoredPassword(const EngineConnection& connection);
 bool passwordMatches(const StoredPassword& stored, const QString& password);
 // Protects the table in that file, replacing any password it had.
-void writeStoredPassword(SqliteConnection& connection, const QString& password,
+void writeStoredPassword(EngineConnection& connection, const QString& password,
                          int iterations = kDefaultPasswordIterations);
-QByteArray derivePasswordHash(const QString& password, const QByteArray& salt, int iterations);
 
 }  // namespace quelm::db

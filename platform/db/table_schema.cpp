@@ -1,7 +1,7 @@
 #include "platform/db/table_schema.h"
 
+#include "platform/db/engine_connection.h"
 #include "platform/db/engine_error.h"
-#include "platform/db/sqlite_connection.h"
 
 #include <algorithm>
 #include <utility>
@@ -10,8 +10,8 @@ namespace quelm::db {
 
 namespace {
 
-std::vector<int> indexColumns(const SqliteConnection& connection, const QString& indexName) {
-    SqliteStatement statement(
+std::vector<int> indexColumns(const EngineConnection& connection, const QString& indexName) {
+    EngineStatement statement(
         connection, QStringLiteral("SELECT cid FROM pragma_index_info(?) ORDER BY seqno"));
     statement.bind({indexName});
     std::vector<int> columns;
@@ -38,15 +38,15 @@ const IndexInfo* TableSchema::findIndex(const QString& name) const {
     return nullptr;
 }
 
-bool tableExists(const SqliteConnection& connection, const QString& sqlName) {
-    SqliteStatement statement(connection,
+bool tableExists(const EngineConnection& connection, const QString& sqlName) {
+    EngineStatement statement(connection,
                               QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND "
                                              "name = ? COLLATE NOCASE"));
     statement.bind({sqlName});
     return statement.step();
 }
 
-TableSchema readTableSchema(const SqliteConnection& connection, const QString& sqlName) {
+TableSchema readTableSchema(const EngineConnection& connection, const QString& sqlName) {
     if (!tableExists(connection, sqlName)) {
         throw EngineError(EngineErrorCode::TableNotFound,
                           QStringLiteral("The file holds no table named %1.").arg(sqlName));
@@ -54,7 +54,7 @@ TableSchema readTableSchema(const SqliteConnection& connection, const QString& s
     TableSchema schema;
     std::vector<std::pair<int, int>> keyParts;  // (position in key, column)
     {
-        SqliteStatement columns(connection,
+        EngineStatement columns(connection,
                                 QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?) "
                                                "ORDER BY cid"));
         columns.bind({sqlName});
@@ -71,7 +71,7 @@ TableSchema readTableSchema(const SqliteConnection& connection, const QString& s
     for (const auto& part : keyParts) {
         schema.primaryKey.push_back(part.second);
     }
-    SqliteStatement indexes(connection,
+    EngineStatement indexes(connection,
                             QStringLiteral("SELECT name FROM pragma_index_list(?) ORDER BY seq"));
     indexes.bind({sqlName});
     while (indexes.step()) {

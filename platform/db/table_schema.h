@@ -8,7 +8,7 @@
 
 namespace quelm::db {
 
-class SqliteConnection;
+class EngineConnection;
 
 struct ColumnInfo {
     QString name;
@@ -30,8 +30,8 @@ struct TableSchema {
     const IndexInfo* findIndex(const QString& name) const;
 };
 
-bool tableExists(const SqliteConnection& connection, const QString& sqlName);
+bool tableExists(const EngineConnection& connection, const QString& sqlName);
 // An engine error when the file holds no such table or an index is on an expression.
-TableSchema readTableSchema(const SqliteConnection& connection, const QString& sqlName);
+TableSchema readTableSchema(const EngineConnection& connection, const QString& sqlName);
 
 }  // namespace quelm::db

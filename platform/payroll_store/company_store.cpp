@@ -4,10 +4,10 @@
 #include "platform/payroll_store/company_json.h"
 #include "platform/payroll_store/lock_file.h"
 #include "platform/payroll_store/password_hash.h"
-#include "platform/payroll_store/sqlite_statement.h"
 #include "platform/payroll_store/store_database.h"
 #include "platform/payroll_store/store_failure.h"
 #include "platform/payroll_store/store_session.h"
+#include "platform/sqlite/sqlite_statement.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,21 +28,22 @@ namespace {
 const QStringList kSidecars = {QStringLiteral("-wal"), QStringLiteral("-shm"),
                                QStringLiteral("-journal")};
 
-void fillCompany(sqlite3* handle, const CompanyData& company) {
-    executeSql(handle, "BEGIN");
-    SqliteStatement addUser(handle, "INSERT INTO users(name, password_hash) VALUES(?1, ?2)");
+void fillCompany(SqliteConnection& connection, const CompanyData& company) {
+    connection.executeScript(QStringLiteral("BEGIN"));
+    SqliteStatement addUser(
+        connection, QStringLiteral("INSERT INTO users(name, password_hash) VALUES(?1, ?2)"));
     for (const UserData& user : company.users) {
         addUser.bind(1, user.name).bind(2, hashPassword(user.password)).run();
     }
-    SqliteStatement addEmployee(handle,
-                                "INSERT INTO employees(position, reference, works_number, "
-                                "forename, surname, initials) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-    SqliteStatement addLine(handle,
-                            "INSERT INTO payment_lines(employee, position, reference, "
-                            "default_rate) VALUES(?1, ?2, ?3, ?4)");
-    SqliteStatement addValues(handle,
-                              "INSERT INTO pay_period_values(employee, line, period, hours, rate)"
-                              " VALUES(?1, ?2, 0, ?3, ?4)");
+    SqliteStatement addEmployee(
+        connection, QStringLiteral("INSERT INTO employees(position, reference, works_number, "
+                                   "forename, surname, initials) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"));
+    SqliteStatement addLine(connection,
+                            QStringLiteral("INSERT INTO payment_lines(employee, position, "
+                                           "reference, default_rate) VALUES(?1, ?2, ?3, ?4)"));
+    SqliteStatement addValues(
+        connection, QStringLiteral("INSERT INTO pay_period_values(employee, line, period, hours,"
+                                   " rate) VALUES(?1, ?2, 0, ?3, ?4)"));
     for (std::size_t position = 0; position < company.employees.size(); ++position) {
         const EmployeeData& employee = company.employees[position];
         addEmployee.bind(1, static_cast<std::int64_t>(position))
@@ -66,7 +67,36 @@ void fillCompany(sqlite3* handle, const CompanyData& company) {
                 .run();
         }
     }
-    executeSql(handle, "COMMIT");
+    connection.executeScript(QStringLiteral("COMMIT"));
+}
+
+CompanyData readCompany(SqliteConnection& connection) {
+    CompanyData company;
+    SqliteStatement users(connection, QStringLiteral("SELECT name FROM users ORDER BY rowid"));
+    while (users.step()) {
+        company.users.push_back({users.text(0), QString()});
+    }
+    SqliteStatement lines(connection, QStringLiteral(R"sql(
+SELECT e.reference, e.works_number, e.forename, e.surname, e.initials,
+       l.reference, l.default_rate, coalesce(v.rate, l.default_rate), coalesce(v.hours, 0)
+FROM employees e
+LEFT JOIN payment_lines l ON l.employee = e.reference
+LEFT JOIN pay_period_values v ON v.employee = l.employee AND v.line = l.position AND v.period = 0
+ORDER BY e.position, l.position
+)sql"));
+    while (lines.step()) {
+        const auto reference = static_cast<std::int32_t>(lines.integer(0));
+        if (company.employees.empty() || company.employees.back().reference != reference) {
+            company.employees.push_back(
+                {reference, lines.text(1), lines.text(2), lines.text(3), lines.text(4), {}});
+        }
+        if (!lines.isNull(5)) {
+            company.employees.back().payments.push_back(
+                {static_cast<std::int32_t>(lines.integer(5)), lines.real(6), lines.real(7),
+                 lines.real(8)});
+        }
+    }
+    return company;
 }
 
 QString systemError() {
@@ -130,7 +160,8 @@ void createCompanyStore(const QString& storePath, const CompanyData& company,
         }
     };
     try {
-        fillCompany(StoreDatabase::createNew(builtPath)->handle(), company);
+        withStoreFailures(
+            [&] { fillCompany(StoreDatabase::createNew(builtPath)->connection(), company); });
     } catch (const StoreFailure& failure) {
         removeSidecars();
         throw Error(QStringLiteral("Cannot create %1: %2").arg(storePath, failure.text()));
@@ -142,32 +173,7 @@ void createCompanyStore(const QString& storePath, const CompanyData& company,
 CompanyData readCompanyStore(const QString& storePath) {
     try {
         StoreSession session(storePath);
-        CompanyData company;
-        SqliteStatement users(session.handle(), "SELECT name FROM users ORDER BY rowid");
-        while (users.step()) {
-            company.users.push_back({users.text(0), QString()});
-        }
-        SqliteStatement lines(session.handle(), R"sql(
-SELECT e.reference, e.works_number, e.forename, e.surname, e.initials,
-       l.reference, l.default_rate, coalesce(v.rate, l.default_rate), coalesce(v.hours, 0)
-FROM employees e
-LEFT JOIN payment_lines l ON l.employee = e.reference
-LEFT JOIN pay_period_values v ON v.employee = l.employee AND v.line = l.position AND v.period = 0
-ORDER BY e.position, l.position
-)sql");
-        while (lines.step()) {
-            const auto reference = static_cast<std::int32_t>(lines.integer(0));
-            if (company.employees.empty() || company.employees.back().reference != reference) {
-                company.employees.push_back(
-                    {reference, lines.text(1), lines.text(2), lines.text(3), lines.text(4), {}});
-            }
-            if (!lines.isNull(5)) {
-                company.employees.back().payments.push_back(
-                    {static_cast<std::int32_t>(lines.integer(5)), lines.real(6), lines.real(7),
-                     lines.real(8)});
-            }
-        }
-        return company;
+        return withStoreFailures([&] { return readCompany(session.connection()); });
     } catch (const StoreFailure& failure) {
         throw Error(failure.text());
     }

@@ -3,95 +3,58 @@
 #include "link/payroll_objects/status_codes.h"
 #include "platform/payroll_store/store_failure.h"
 
-#include <QFile>
-
-#include <fcntl.h>
-#include <unistd.h>
-#include <cerrno>
-#include <cstring>
-#include <thread>
-
 namespace quelm::payroll {
 
 namespace {
 
 constexpr std::int64_t kCompanyByte = 0;
 constexpr std::int64_t kFirstEmployeeByte = 1;
-constexpr std::chrono::milliseconds kRetryPause{20};
 
-// One byte of the file, to lock as `type` or unlock. Open-file-description locks are owned by
-// this open of the file, not by the whole process.
-struct flock byteRange(std::int64_t byte, short type) {
-    struct flock range {};
-    range.l_type = type;
-    range.l_whence = SEEK_SET;
-    range.l_start = byte;
-    range.l_len = 1;
-    return range;
-}
+using LockMode = ByteRangeLockFile::LockMode;
 
-QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+ByteRangeLockFile openLockFile(const QString& path) {
+    try {
+        return ByteRangeLockFile(path);
+    } catch (const FileLockError& error) {
+        const bool denied = error.code() == std::errc::permission_denied ||
+                            error.code() == std::errc::read_only_file_system;
+        throw StoreFailure(
+            denied ? kAccessDenied : kUnspecifiedError,
+            QStringLiteral("Cannot open the lock file %1: %2").arg(path, error.reason()));
+    }
 }
 
 }  // namespace
 
-LockFile::LockFile(const QString& companyPath) : path_(pathFor(companyPath)) {
-    descriptor_ = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (descriptor_ < 0) {
-        const Status status = errno == EACCES || errno == EROFS ? kAccessDenied : kUnspecifiedError;
-        throw StoreFailure(
-            status, QStringLiteral("Cannot open the lock file %1: %2").arg(path_, systemError()));
-    }
-}
-
-LockFile::~LockFile() {
-    ::close(descriptor_);
-}
+LockFile::LockFile(const QString& companyPath) : file_(openLockFile(pathFor(companyPath))) {}
 
 QString LockFile::pathFor(const QString& companyPath) {
     return companyPath + QStringLiteral(".lck");
 }
 
 bool LockFile::lockCompanyShared() {
-    return lockWithin(kCompanyByte, F_RDLCK);
+    return lockWithin(kCompanyByte, LockMode::Shared);
 }
 
 bool LockFile::lockCompanyAlone() {
-    return lockWithin(kCompanyByte, F_WRLCK);
+    return lockWithin(kCompanyByte, LockMode::Exclusive);
 }
 
 bool LockFile::lockEmployee(std::int32_t index) {
-    return lockWithin(kFirstEmployeeByte + index, F_WRLCK);
+    return lockWithin(kFirstEmployeeByte + index, LockMode::Exclusive);
 }
 
 void LockFile::unlockEmployee(std::int32_t index) noexcept {
-    struct flock range = byteRange(kFirstEmployeeByte + index, F_UNLCK);
-    // Unlocking a range one holds cannot fail; closing the file would end the lock anyway.
-    ::fcntl(descriptor_, F_OFD_SETLK, &range);
+    file_.unlock(kFirstEmployeeByte + index);
 }
 
-bool LockFile::lockWithin(std::int64_t byte, short type) {
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (!tryLock(byte, type)) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(kRetryPause);
+bool LockFile::lockWithin(std::int64_t byte, LockMode mode) {
+    try {
+        return file_.lockWithin(byte, mode, kWait);
+    } catch (const FileLockError& error) {
+        throw StoreFailure(kUnspecifiedError,
+                           QStringLiteral("Cannot lock %1: %2").arg(file_.path(), error.reason()));
     }
-    return true;
-}
-
-bool LockFile::tryLock(std::int64_t byte, short type) {
-    struct flock range = byteRange(byte, type);
-    if (::fcntl(descriptor_, F_OFD_SETLK, &range) == 0) {
-        return true;
-    }
-    if (errno == EAGAIN || errno == EACCES) {
-        return false;
-    }
-    throw StoreFailure(kUnspecifiedError,
-                       QStringLiteral("Cannot lock %1: %2").arg(path_, systemError()));
 }
 
 }  // namespace quelm::payroll

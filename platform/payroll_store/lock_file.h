@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_lock/byte_range_lock_file.h"
+
 #include <QString>
 
 #include <chrono>
@@ -20,9 +22,6 @@ public:
 
     // Opens (and creates) the lock file of the company at `companyPath`; throws StoreFailure.
     explicit LockFile(const QString& companyPath);
-    ~LockFile();
-    LockFile(const LockFile&) = delete;
-    LockFile& operator=(const LockFile&) = delete;
 
     static QString pathFor(const QString& companyPath);
 
@@ -33,11 +32,9 @@ public:
     void unlockEmployee(std::int32_t index) noexcept;
 
 private:
-    bool lockWithin(std::int64_t byte, short type);
-    bool tryLock(std::int64_t byte, short type);
+    bool lockWithin(std::int64_t byte, ByteRangeLockFile::LockMode mode);
 
-    QString path_;
-    int descriptor_ = -1;
+    ByteRangeLockFile file_;
 };
 
 }  // namespace quelm::payroll

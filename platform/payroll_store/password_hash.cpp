@@ -1,7 +1,8 @@
 #include "platform/payroll_store/password_hash.h"
 
+#include "platform/crypto/pbkdf2.h"
+
 #include <QByteArray>
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -13,25 +14,6 @@ constexpr char kScheme[] = "pbkdf2-sha256";
 constexpr int kIterations = 100000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;  // one SHA-256 block of output
-
-QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations) {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    mac.addData(salt);
-    mac.addData(QByteArray("\0\0\0\1", 4));  // block number 1, big-endian
-    QByteArray block = mac.result();
-    QByteArray derived = block;
-    char* sum = derived.data();
-    for (int round = 1; round < iterations; ++round) {
-        mac.reset();
-        mac.addData(block);
-        block = mac.result();
-        const char* next = block.constData();
-        for (int i = 0; i < kHashBytes; ++i) {
-            sum[i] = static_cast<char>(sum[i] ^ next[i]);
-        }
-    }
-    return derived;
-}
 
 // Compares in time that does not depend on where the texts differ.
 bool sameBytes(const QByteArray& left, const QByteArray& right) {
@@ -57,7 +39,7 @@ QString encode(int iterations, const QByteArray& salt, const QByteArray& hash) {
 QString hashPassword(const QString& password) {
     QByteArray salt(kSaltBytes, '\0');
     QRandomGenerator::system()->generate(salt.begin(), salt.end());
-    return encode(kIterations, salt, pbkdf2Sha256(password.toUtf8(), salt, kIterations));
+    return encode(kIterations, salt, pbkdf2HmacSha256(password.toUtf8(), salt, kIterations));
 }
 
 bool passwordMatches(const QString& password, const QString& encoded) {
@@ -69,7 +51,7 @@ bool passwordMatches(const QString& password, const QString& encoded) {
     }
     const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
-    return sameBytes(pbkdf2Sha256(password.toUtf8(), salt, iterations), expected);
+    return sameBytes(pbkdf2HmacSha256(password.toUtf8(), salt, iterations), expected);
 }
 
 QString unmatchableHash() {

@@ -2,13 +2,11 @@
 
 #include "link/payroll_objects/status_codes.h"
 #include "platform/payroll_store/lock_file.h"
-#include "platform/payroll_store/sqlite_statement.h"
 #include "platform/payroll_store/store_failure.h"
+#include "platform/sqlite/sqlite_statement.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <sqlite3.h>
 
 namespace quelm::payroll {
 
@@ -18,7 +16,7 @@ namespace {
 constexpr std::int64_t kApplicationId = 0x51504353;
 constexpr std::int64_t kLayoutVersion = 1;
 
-constexpr char kSchema[] = R"sql(
+const QString kSchema = QStringLiteral(R"sql(
 CREATE TABLE users(
     name TEXT PRIMARY KEY COLLATE NOCASE,
     password_hash TEXT NOT NULL);
@@ -43,31 +41,27 @@ CREATE TABLE pay_period_values(
     rate REAL NOT NULL,
     PRIMARY KEY(employee, line, period),
     FOREIGN KEY(employee, line) REFERENCES payment_lines(employee, position)) WITHOUT ROWID;
-)sql";
+)sql");
 
-std::int64_t pragmaValue(sqlite3* handle, const char* sql) {
-    SqliteStatement statement(handle, sql);
+std::int64_t pragmaValue(SqliteConnection& connection, const QString& sql) {
+    SqliteStatement statement(connection, sql);
     return statement.step() ? statement.integer(0) : 0;
+}
+
+// Another program's write is waited for as long as its locks are.
+SqliteConnection openCompany(const QString& path, SqliteConnection::Mode mode) {
+    try {
+        return SqliteConnection(path, mode, LockFile::kWait);
+    } catch (const SqliteError& error) {
+        throw StoreFailure::fromSqlite(
+            error, QStringLiteral("Cannot open the payroll company %1").arg(path));
+    }
 }
 
 }  // namespace
 
-StoreDatabase::StoreDatabase(const QString& path, int openFlags) : path_(path) {
-    const int code =
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &handle_, openFlags, nullptr);
-    if (code != SQLITE_OK) {
-        const StoreFailure failure = StoreFailure::fromSqlite(
-            handle_, code, QStringLiteral("Cannot open the payroll company %1").arg(path));
-        sqlite3_close(handle_);
-        throw failure;
-    }
-    sqlite3_busy_timeout(handle_, static_cast<int>(LockFile::kWait.count()));
-    sqlite3_extended_result_codes(handle_, 1);
-}
-
-StoreDatabase::~StoreDatabase() {
-    sqlite3_close(handle_);
-}
+StoreDatabase::StoreDatabase(const QString& path, SqliteConnection::Mode mode)
+    : path_(path), connection_(openCompany(path, mode)) {}
 
 std::unique_ptr<StoreDatabase> StoreDatabase::openExisting(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
@@ -78,37 +72,42 @@ std::unique_ptr<StoreDatabase> StoreDatabase::openExisting(const QString& path) 
         throw StoreFailure(kUnspecifiedError,
                            QStringLiteral("%1 is not a payroll company file").arg(path));
     }
-    std::unique_ptr<StoreDatabase> database(new StoreDatabase(path, SQLITE_OPEN_READWRITE));
-    database->checkIsCompany();
-    executeSql(database->handle_, "PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;");
+    std::unique_ptr<StoreDatabase> database(
+        new StoreDatabase(path, SqliteConnection::Mode::ReadWrite));
+    withStoreFailures([&] {
+        database->checkIsCompany();
+        database->connection_.executeScript(
+            QStringLiteral("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;"));
+    });
     return database;
 }
 
 std::unique_ptr<StoreDatabase> StoreDatabase::createNew(const QString& path) {
     std::unique_ptr<StoreDatabase> database(
-        new StoreDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
-    sqlite3* handle = database->handle_;
-    executeSql(handle,
-               "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
-               " PRAGMA foreign_keys = ON;");
-    executeSql(handle, "BEGIN");
-    executeSql(handle, kSchema);
-    executeSql(handle, QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
-                           .arg(kApplicationId)
-                           .arg(kLayoutVersion)
-                           .toUtf8()
-                           .constData());
-    executeSql(handle, "COMMIT");
+        new StoreDatabase(path, SqliteConnection::Mode::Create));
+    SqliteConnection& connection = database->connection_;
+    withStoreFailures([&] {
+        connection.executeScript(
+            QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
+                           " PRAGMA foreign_keys = ON;"));
+        connection.executeScript(QStringLiteral("BEGIN"));
+        connection.executeScript(kSchema);
+        connection.executeScript(
+            QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
+                .arg(kApplicationId)
+                .arg(kLayoutVersion));
+        connection.executeScript(QStringLiteral("COMMIT"));
+    });
     return database;
 }
 
 void StoreDatabase::checkIsCompany() {
     std::int64_t applicationId = 0;
     try {
-        applicationId = pragmaValue(handle_, "PRAGMA application_id");
-    } catch (const StoreFailure& failure) {
+        applicationId = pragmaValue(connection_, QStringLiteral("PRAGMA application_id"));
+    } catch (const SqliteError& error) {
         // A busy company is still a company; anything else unreadable is not one.
-        if (failure.status() == kLockViolation) {
+        if (error.isBusy()) {
             throw;
         }
     }
@@ -116,7 +115,7 @@ void StoreDatabase::checkIsCompany() {
         throw StoreFailure(kUnspecifiedError,
                            QStringLiteral("%1 is not a payroll company file").arg(path_));
     }
-    if (pragmaValue(handle_, "PRAGMA user_version") > kLayoutVersion) {
+    if (pragmaValue(connection_, QStringLiteral("PRAGMA user_version")) > kLayoutVersion) {
         throw StoreFailure(
             kUnspecifiedError,
             QStringLiteral("The payroll company %1 was made by a newer version of this system")

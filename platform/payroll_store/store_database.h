@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/sqlite/sqlite_connection.h"
+
 #include <QString>
 
 #include <memory>
-
-struct sqlite3;
 
 namespace quelm::payroll {
 
@@ -19,19 +19,15 @@ public:
     // The tables of an empty company, in a new file at `path`.
     static std::unique_ptr<StoreDatabase> createNew(const QString& path);
 
-    ~StoreDatabase();
-    StoreDatabase(const StoreDatabase&) = delete;
-    StoreDatabase& operator=(const StoreDatabase&) = delete;
-
-    sqlite3* handle() const { return handle_; }
+    SqliteConnection& connection() { return connection_; }
     const QString& path() const { return path_; }
 
 private:
-    StoreDatabase(const QString& path, int openFlags);
+    StoreDatabase(const QString& path, SqliteConnection::Mode mode);
     void checkIsCompany();
 
     QString path_;
-    sqlite3* handle_ = nullptr;
+    SqliteConnection connection_;
 };
 
 // Whether the file at `path` starts as an SQLite database does; looked at before a lock file is

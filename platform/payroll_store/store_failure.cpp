@@ -6,28 +6,38 @@
 
 namespace quelm::payroll {
 
+namespace {
+
+Status statusOf(const SqliteError& error) {
+    switch (error.primaryCode()) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return kLockViolation;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return kAccessDenied;
+        case SQLITE_FULL:
+            return kDiskFull;
+        default:
+            return kUnspecifiedError;
+    }
+}
+
+}  // namespace
+
 StoreFailure::StoreFailure(Status status, QString text)
     : std::runtime_error(text.toStdString()), status_(status), text_(std::move(text)) {}
 
-StoreFailure StoreFailure::fromSqlite(sqlite3* database, int code, const QString& context) {
-    Status status = kUnspecifiedError;
-    switch (code & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            status = kLockViolation;
-            break;
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-            status = kAccessDenied;
-            break;
-        case SQLITE_FULL:
-            status = kDiskFull;
-            break;
-        default:
-            break;
-    }
-    const char* detail = database ? sqlite3_errmsg(database) : sqlite3_errstr(code);
-    return StoreFailure(status, context + QStringLiteral(": ") + QString::fromUtf8(detail));
+StoreFailure StoreFailure::fromSqlite(const SqliteError& error, const QString& context) {
+    return StoreFailure(statusOf(error), context + QStringLiteral(": ") + error.message());
+}
+
+StoreFailure StoreFailure::fromSqlite(const SqliteError& error) {
+    // Preparing and binding a statement reads the company's layout; running it uses the data.
+    const bool reading = error.operation() == SqliteError::Operation::Prepare ||
+                         error.operation() == SqliteError::Operation::Bind;
+    return fromSqlite(error, reading ? QStringLiteral("Cannot read the company")
+                                     : QStringLiteral("Cannot use the company"));
 }
 
 }  // namespace quelm::payroll

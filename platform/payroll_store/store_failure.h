@@ -1,12 +1,12 @@
 #pragma once
 
 #include "link/payroll_objects/payroll_objects.h"
+#include "platform/sqlite/sqlite_error.h"
 
 #include <QString>
 
 #include <stdexcept>
-
-struct sqlite3;
+#include <utility>
 
 namespace quelm::payroll {
 
@@ -16,8 +16,10 @@ class StoreFailure : public std::runtime_error {
 public:
     StoreFailure(Status status, QString text);
 
-    // The SQLite failure `code` of `database`, described as `context` plus SQLite's own words.
-    static StoreFailure fromSqlite(sqlite3* database, int code, const QString& context);
+    // SQLite's failure, described as `context` plus SQLite's own words.
+    static StoreFailure fromSqlite(const SqliteError& error, const QString& context);
+    // The same, described by what the store was doing.
+    static StoreFailure fromSqlite(const SqliteError& error);
 
     Status status() const { return status_; }
     const QString& text() const { return text_; }
@@ -32,5 +34,15 @@ class InjectedFault : public StoreFailure {
 public:
     using StoreFailure::StoreFailure;
 };
+
+// Runs `body`, in which SQLite's failures become the store's own.
+template <typename Body>
+decltype(auto) withStoreFailures(Body&& body) {
+    try {
+        return std::forward<Body>(body)();
+    } catch (const SqliteError& error) {
+        throw StoreFailure::fromSqlite(error);
+    }
+}
 
 }  // namespace quelm::payroll

@@ -8,12 +8,14 @@
 #include <optional>
 #include <vector>
 
-struct sqlite3;
+namespace quelm {
+class SqliteConnection;
+class SqliteStatement;
+}  // namespace quelm
 
 namespace quelm::payroll {
 
 class LockFile;
-class SqliteStatement;
 class StoreDatabase;
 
 struct EmployeeRecord {
@@ -61,7 +63,7 @@ public:
                      const std::function<void()>& beforeCommit);
 
     LockFile& locks() { return *locks_; }
-    sqlite3* handle() const;
+    SqliteConnection& connection() const;
 
 private:
     std::unique_ptr<LockFile> locks_;

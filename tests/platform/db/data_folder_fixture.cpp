@@ -1,6 +1,7 @@
 #include "tests/platform/db/data_folder_fixture.h"
 
-#include "platform/db/sqlite_connection.h"
+#include "platform/db/engine_connection.h"
+#include "platform/sqlite/sql_identifier.h"
 
 #include <QDir>
 
@@ -20,7 +21,7 @@ QString DataFolderTest::makeTable(const QString& name, const TableDefinition& de
     const QString databaseName = database.isEmpty() ? folder() : database;
     const QString file = createTable(session, databaseName, name, definition);
     const QString table = quoteIdentifier(session.locateTable(databaseName, name).sqlName);
-    SqliteConnection connection(file, SqliteConnection::Mode::ReadWrite);
+    EngineConnection connection(file, EngineConnection::Mode::ReadWrite);
     for (const QVariantList& row : rows) {
         QStringList marks;
         for (qsizetype i = 0; i < row.size(); ++i) {
@@ -35,15 +36,15 @@ QString DataFolderTest::makeTable(const QString& name, const TableDefinition& de
 
 void DataFolderTest::execute(const QString& fileName, const QString& sql,
                              const QVariantList& values) {
-    SqliteConnection connection(QDir(folder()).filePath(fileName),
-                                SqliteConnection::Mode::ReadWrite);
+    EngineConnection connection(QDir(folder()).filePath(fileName),
+                                EngineConnection::Mode::ReadWrite);
     connection.execute(sql, values);
 }
 
 QList<QVariantList> DataFolderTest::select(const QString& fileName, const QString& sql) {
-    const SqliteConnection connection(QDir(folder()).filePath(fileName),
-                                      SqliteConnection::Mode::ReadOnly);
-    SqliteStatement statement(connection, sql);
+    const EngineConnection connection(QDir(folder()).filePath(fileName),
+                                      EngineConnection::Mode::ReadOnly);
+    EngineStatement statement(connection, sql);
     QList<QVariantList> rows;
     while (statement.step()) {
         QVariantList row;

@@ -6,12 +6,6 @@
 #include "tests/support/temp_folder.h"
 
 #include <memory>
-#include <ostream>
-
-// Failures show texts as text.
-inline void PrintTo(const QString& text, std::ostream* stream) {
-    *stream << '"' << text.toStdString() << '"';
-}
 
 namespace quelm::payroll::testing {
 
