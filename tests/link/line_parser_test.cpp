@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "tests/link/case_names.h"
+#include "tests/support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@ namespace quelm::link {
 namespace {
 
 using quelm::link::testing::PrintTo;
+using quelm::testing::errorTextOf;
 
 struct ParseCase {
     const char* name;
@@ -63,12 +65,7 @@ struct BadFieldCase {
 class BadFieldTest : public ::testing::TestWithParam<BadFieldCase> {};
 
 TEST_P(BadFieldTest, FailsWithTheConversionText) {
-    try {
-        ParseLine(GetParam().line, kDefaults);
-        FAIL() << "no failure";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.text(), GetParam().message);
-    }
+    EXPECT_EQ(errorTextOf([this] { ParseLine(GetParam().line, kDefaults); }), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

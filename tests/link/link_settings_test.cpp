@@ -1,7 +1,7 @@
 #include "link/link_settings.h"
-#include "common/error.h"
 #include "link/scramble.h"
 #include "platform/registry/registry.h"
+#include "tests/support/error_text.h"
 #include "tests/support/temp_folder.h"
 
 #include <QRegularExpression>
@@ -11,6 +11,8 @@
 
 namespace quelm {
 namespace {
+
+using testing::errorTextOf;
 
 const QString kKey = QString::fromLatin1(kLinkSettingsKey);
 const QString kRunDefaultDatabase =
@@ -29,14 +31,6 @@ protected:
         return registry_.readString(hive, kKey, name).value_or(QStringLiteral("(missing)"));
     }
     QStringList storedNames() const { return registry_.valueNames(Hive::CurrentUser, kKey); }
-    static QString errorText(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const Error& error) {
-            return error.text();
-        }
-        return QStringLiteral("(no error)");
-    }
 
     Registry registry_{path(QStringLiteral("registry"))};
 };
@@ -168,14 +162,14 @@ TEST_F(LinkSettingsTest, ReadFailures) {
         {"PathCount", RegistryValue::dword(3), "Invalid data type for 'PathCount'", false, true},
         {"Path1", RegistryValue::dword(3), "Invalid data type for 'Path1'", false, true},
     };
-    const QString none = QStringLiteral("(no error)");
+    const QString none = QString::fromLatin1(testing::kNoError);
     for (const FailCase& test : cases) {
         registry_.deleteKey(Hive::CurrentUser, kKey);
         store(Hive::CurrentUser, QString::fromLatin1(test.name), test.value);
         const QString expected = QString::fromUtf8(test.text);
-        EXPECT_EQ(errorText([&] { readRunSettings(registry_); }), test.run ? expected : none)
+        EXPECT_EQ(errorTextOf([&] { readRunSettings(registry_); }), test.run ? expected : none)
             << test.name;
-        EXPECT_EQ(errorText([&] { readSetupSettings(registry_); }), test.setup ? expected : none)
+        EXPECT_EQ(errorTextOf([&] { readSetupSettings(registry_); }), test.setup ? expected : none)
             << test.name;
     }
 }
@@ -354,7 +348,7 @@ TEST_F(LinkSettingsTest, ACarriedOverDBFileBecomesTheOnlyListEntry) {
 
 TEST_F(LinkSettingsTest, AFailedCarryOverLeavesNoUsersKey) {
     store(Hive::LocalMachine, QStringLiteral("User"), RegistryValue::dword(1));
-    EXPECT_EQ(errorText([&] { loadSetupSettings(registry_); }),
+    EXPECT_EQ(errorTextOf([&] { loadSetupSettings(registry_); }),
               QStringLiteral("Invalid data type for 'User'"));
     EXPECT_FALSE(registry_.keyExists(Hive::CurrentUser, kKey));
 
@@ -378,9 +372,9 @@ TEST_F(LinkSettingsTest, PasswordsFollowTheMachinesScrambleKey) {
     // A bad key fails reads and stops a save before it writes anything.
     registry_.writeString(Hive::LocalMachine, keyPath, QLatin1String(kScrambleKeyValue),
                           QStringLiteral("short"));
-    EXPECT_TRUE(errorText([&] { readRunSettings(registry_); }).startsWith("ScrambleKey under"));
+    EXPECT_TRUE(errorTextOf([&] { readRunSettings(registry_); }).startsWith("ScrambleKey under"));
     registry_.deleteKey(Hive::CurrentUser, kKey);
-    EXPECT_TRUE(errorText([&] {
+    EXPECT_TRUE(errorTextOf([&] {
                     saveSetupSettings(registry_, withPassword("x"));
                 }).startsWith("ScrambleKey under"));
     EXPECT_FALSE(registry_.keyExists(Hive::CurrentUser, kKey));
@@ -388,9 +382,9 @@ TEST_F(LinkSettingsTest, PasswordsFollowTheMachinesScrambleKey) {
 
 TEST_F(LinkSettingsTest, AFailedWriteCarriesTheRegistryText) {
     Registry blocked(writeFile(QStringLiteral("not-a-folder"), "x"));
-    EXPECT_EQ(errorText([&] { saveSetupSettings(blocked, SetupSettings()); }),
+    EXPECT_EQ(errorTextOf([&] { saveSetupSettings(blocked, SetupSettings()); }),
               QStringLiteral("Failed to create key SOFTWARE\\Veltran\\Sage Payroll"));
-    EXPECT_EQ(errorText([&] { WriteDefaultSettings(blocked); }),
+    EXPECT_EQ(errorTextOf([&] { WriteDefaultSettings(blocked); }),
               QStringLiteral("Failed to create key SOFTWARE\\Veltran\\Sage Payroll"));
 }
 

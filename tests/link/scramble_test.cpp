@@ -2,6 +2,7 @@
 #include "common/error.h"
 #include "common/windows1252.h"
 #include "platform/registry/registry.h"
+#include "tests/support/error_text.h"
 #include "tests/support/temp_folder.h"
 
 #include <QRegularExpression>
@@ -10,6 +11,8 @@
 
 namespace quelm {
 namespace {
+
+using testing::errorTextOf;
 
 const QString kKey = QStringLiteral("ABCDEFGHIJ");  // codes 0x41 to 0x4A
 
@@ -119,15 +122,10 @@ TEST_F(ScrambleKeySettingTest, TheMachineMaySetItsOwnKey) {
           QStringLiteral("01234\t6789"), QStringLiteral("01234\u00E96789")}) {
         registry.writeString(Hive::LocalMachine, QLatin1String(kScrambleKeyKey),
                              QLatin1String(kScrambleKeyValue), bad);
-        try {
-            readScrambleKey(registry);
-            ADD_FAILURE() << "accepted '" << bad.toStdString() << "'";
-        } catch (const Error& error) {
-            EXPECT_EQ(
-                error.text(),
-                QStringLiteral("ScrambleKey under HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltran\\Link "
-                               "Security must be exactly 10 printable ASCII characters"));
-        }
+        EXPECT_EQ(errorTextOf([&] { readScrambleKey(registry); }),
+                  QStringLiteral("ScrambleKey under HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltran\\Link "
+                                 "Security must be exactly 10 printable ASCII characters"))
+            << "key '" << bad.toStdString() << "'";
     }
 }
 

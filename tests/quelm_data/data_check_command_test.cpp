@@ -13,12 +13,7 @@ class DataCheckCommandTest : public testing::DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        makeTable(QStringLiteral("sysyear"),
-                  {{{QStringLiteral("Year"), FieldType::Integer},
-                    {QStringLiteral("StartDate"), FieldType::Date}},
-                   {QStringLiteral("Year")},
-                   {}},
-                  {{2023, QStringLiteral("2023-01-01")}, {2024, QStringLiteral("2024-01-01")}});
+        makeYearTable();
         makeTable(QStringLiteral("abscodes"),
                   {{{QStringLiteral("CodeNo"), FieldType::Integer}}, {}, {}}, {{16}});
     }

@@ -1,5 +1,5 @@
-#include "common/error.h"
 #include "tests/quelm_data/quelm_data_fixture.h"
+#include "tests/support/error_text.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -7,6 +7,8 @@
 
 namespace quelm::data {
 namespace {
+
+using quelm::testing::errorTextOf;
 
 // Key allocation between real programs: the key row's record lock is all that keeps them apart.
 class KeyAllocationTest : public testing::QuelmDataTest {};
@@ -52,12 +54,8 @@ TEST_F(KeyAllocationTest, AKeyRowHeldElsewhereIsWaitedForThreeSecondsThenAskedAb
     messages.onShow([&](const Message&) { askedAfter = timer.elapsed(); });
     messages.answerNext(MessageButton::Cancel);
     timer.start();
-    try {
-        table->Append();
-        ADD_FAILURE();
-    } catch (const Error& error) {
-        EXPECT_EQ(error.text(), QStringLiteral("TATable.DoOnNewRecord - Adding Record Failed"));
-    }
+    EXPECT_EQ(errorTextOf([&] { table->Append(); }),
+              QStringLiteral("TATable.DoOnNewRecord - Adding Record Failed"));
     EXPECT_GE(askedAfter, 3000);
     ASSERT_EQ(messages.shown().size(), 1);
     EXPECT_EQ(messages.shown().at(0).kind, MessageKind::Warning);

@@ -6,13 +6,7 @@ using db::FieldType;
 
 void QuelmDataTest::SetUp() {
     DataFolderTest::SetUp();
-    makeTable(QStringLiteral("dbinc"),
-              {{{QStringLiteral("Name"), FieldType::String},
-                {QStringLiteral("Field"), FieldType::Integer},
-                {QStringLiteral("NextVal"), FieldType::Integer}},
-               {QStringLiteral("Name")},
-               {}},
-              {{QStringLiteral("CLOCKS"), 0, 1}});
+    makeKeyTable({QStringLiteral("CLOCKS")});
     makeTable(QStringLiteral("clocks"), {{{QStringLiteral("ClockNo"), FieldType::Integer},
                                           {QStringLiteral("Name"), FieldType::String},
                                           {QStringLiteral("Active"), FieldType::Boolean}},

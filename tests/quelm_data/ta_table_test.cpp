@@ -1,12 +1,12 @@
-#include "common/error.h"
-#include "platform/db/engine_error.h"
 #include "quelm_data/pla_inc.h"
 #include "tests/quelm_data/quelm_data_fixture.h"
+#include "tests/support/error_text.h"
 
 namespace quelm::data {
 namespace {
 
 using db::FieldType;
+using quelm::testing::errorTextOf;
 
 class TATableTest : public testing::QuelmDataTest {
 protected:
@@ -121,12 +121,8 @@ TEST(KeyTableNameTest, IsTheUpperCaseFileNameWithoutExtension) {
 }
 
 TEST(PLAIncTest, AnAllocatorNeedsAnOwner) {
-    try {
-        TPLAInc allocator(nullptr);
-        ADD_FAILURE();
-    } catch (const Error& error) {
-        EXPECT_EQ(error.text(), QStringLiteral("PLAInc.Create - Passed Owner is NIL."));
-    }
+    EXPECT_EQ(errorTextOf([] { TPLAInc allocator(nullptr); }),
+              QStringLiteral("PLAInc.Create - Passed Owner is NIL."));
 }
 
 // One group table under each kind of database; the physical names differ, the data does not.
@@ -207,12 +203,8 @@ TEST_F(TATableTest, WithAllocationOffNoKeyIsTaken) {
 TEST_F(TATableTest, ANegativeKeyFailsTheInsert) {
     execute(QStringLiteral("dbinc.db"), QStringLiteral("UPDATE dbinc SET NextVal = -4"));
     auto table = openTable(QStringLiteral("clocks"));
-    try {
-        table->Append();
-        ADD_FAILURE();
-    } catch (const Error& error) {
-        EXPECT_EQ(error.text(), QStringLiteral("TATable.DoOnNewRecord - Adding Record Failed"));
-    }
+    EXPECT_EQ(errorTextOf([&] { table->Append(); }),
+              QStringLiteral("TATable.DoOnNewRecord - Adding Record Failed"));
     EXPECT_EQ(table->State(), db::DataSetState::Browse);
 }
 
@@ -224,12 +216,8 @@ TEST_F(TATableTest, CancellingTheOpenPromptFailsTheInsert) {
     held.Open();
     auto table = openTable(QStringLiteral("clocks"));
     messages.answerNext(MessageButton::Cancel);
-    try {
-        table->Append();
-        ADD_FAILURE();
-    } catch (const Error& error) {
-        EXPECT_EQ(error.text(), QStringLiteral("TATable.DoOnNewRecord - Adding Record Failed"));
-    }
+    EXPECT_EQ(errorTextOf([&] { table->Append(); }),
+              QStringLiteral("TATable.DoOnNewRecord - Adding Record Failed"));
     EXPECT_EQ(messages.texts(MessageKind::Warning),
               QStringList{QStringLiteral("PLAInc - Open DBInc Failed")});
     EXPECT_EQ(table->State(), db::DataSetState::Browse);

@@ -1,10 +1,10 @@
 #include "link/forms/link_setup_form.h"
 
-#include "common/error.h"
 #include "link/link_settings.h"
 #include "platform/library/deliverable_library.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/scripted_message_seam.h"
+#include "tests/support/error_text.h"
 #include "tests/support/temp_folder.h"
 
 #include <QAbstractButton>
@@ -31,6 +31,8 @@ namespace quelm {
 namespace {
 
 using link::TLinkSetupFrm;
+using testing::errorTextOf;
+using testing::kNoError;
 
 const QString kKey = QString::fromLatin1(kLinkSettingsKey);
 
@@ -327,12 +329,8 @@ TEST_F(LinkSetupFormTest, UnreadableSettingsAreReportedAndTheDialogStartsFromThe
         registry_.writeString(Hive::CurrentUser, kKey, "Debug", "1");
         registry_.writeString(Hive::CurrentUser, kKey, "DefaultRates", "0");
         registry_.setValue(Hive::CurrentUser, kKey, name, bad);
-        QString failure;
-        try {
-            loadSetupSettings(registry_);
-        } catch (const Error& error) {
-            failure = error.text();
-        }
+        const QString failure = errorTextOf([&] { loadSetupSettings(registry_); });
+        ASSERT_NE(failure, QString::fromLatin1(kNoError)) << name.toStdString();
         ASSERT_FALSE(failure.isEmpty()) << name.toStdString();
         messages_.clear();
 

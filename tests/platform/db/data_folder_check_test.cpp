@@ -8,12 +8,7 @@ namespace {
 using DataFolderCheckTest = testing::DataFolderTest;
 
 TEST_F(DataFolderCheckTest, ListsEachTableWithItsFieldsAndRecordsOrWhyItFailed) {
-    makeTable(QStringLiteral("sysyear"),
-              {{{QStringLiteral("Year"), FieldType::Integer},
-                {QStringLiteral("StartDate"), FieldType::Date}},
-               {QStringLiteral("Year")},
-               {}},
-              {{2023, QStringLiteral("2023-01-01")}, {2024, QStringLiteral("2024-01-01")}});
+    makeYearTable();
     makeTable(QStringLiteral("abscodes"),
               {{{QStringLiteral("CodeNo"), FieldType::Integer}}, {}, {}});
     writeFile(QStringLiteral("data/broken.db"), "not a database");

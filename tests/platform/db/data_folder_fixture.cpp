@@ -11,6 +11,15 @@ namespace {
 constexpr int kProcessWaitMilliseconds = 60000;
 }
 
+std::optional<EngineErrorCode> failureCodeOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EngineError& error) {
+        return error.code();
+    }
+    return std::nullopt;
+}
+
 void DataFolderTest::SetUp() {
     TempFolderTest::SetUp();
     ASSERT_TRUE(QDir().mkpath(folder()));
@@ -32,6 +41,29 @@ QString DataFolderTest::makeTable(const QString& name, const TableDefinition& de
                            row);
     }
     return file;
+}
+
+void DataFolderTest::makeYearTable() {
+    makeTable(QStringLiteral("sysyear"),
+              {{{QStringLiteral("Year"), FieldType::Integer},
+                {QStringLiteral("StartDate"), FieldType::Date}},
+               {QStringLiteral("Year")},
+               {}},
+              {{2023, QStringLiteral("2023-01-01")}, {2024, QStringLiteral("2024-01-01")}});
+}
+
+void DataFolderTest::makeKeyTable(const QStringList& names) {
+    QList<QVariantList> rows;
+    for (const QString& name : names) {
+        rows.append({name, 0, 1});
+    }
+    makeTable(QStringLiteral("dbinc"),
+              {{{QStringLiteral("Name"), FieldType::String},
+                {QStringLiteral("Field"), FieldType::Integer},
+                {QStringLiteral("NextVal"), FieldType::Integer}},
+               {QStringLiteral("Name")},
+               {}},
+              rows);
 }
 
 void DataFolderTest::execute(const QString& fileName, const QString& sql,

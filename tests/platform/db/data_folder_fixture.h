@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/engine_error.h"
 #include "platform/db/session.h"
 #include "platform/db/table_definition.h"
 #include "tests/support/temp_folder.h"
@@ -7,9 +8,16 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+#include <optional>
+
 namespace quelm::db::testing {
+
+// The code of the engine error the action throws, or none when it throws nothing.
+std::optional<EngineErrorCode> failureCodeOf(const std::function<void()>& action);
 
 // A test with a data folder of its own and a session to open its tables with.
 class DataFolderTest : public quelm::testing::TempFolderTest {
@@ -21,6 +29,11 @@ protected:
     // it with plain SQL, a row per value list.
     QString makeTable(const QString& name, const TableDefinition& definition,
                       const QList<QVariantList>& rows = {}, const QString& database = {});
+    // The year table "sysyear": Year (the key) and StartDate, with the years 2023 and 2024.
+    void makeYearTable();
+    // The key table "dbinc": Name (the key), Field and NextVal, a row per name with field 0 and
+    // next value 1.
+    void makeKeyTable(const QStringList& names);
     // Plain SQL on a table file of the data folder, as another program would run it.
     void execute(const QString& fileName, const QString& sql, const QVariantList& values = {});
     QList<QVariantList> select(const QString& fileName, const QString& sql);

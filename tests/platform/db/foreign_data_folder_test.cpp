@@ -140,15 +140,6 @@ protected:
         return ::fcntl(descriptor_, F_SETLK, &lock) == 0;
     }
 
-    static EngineErrorCode openFailure(TTable& table) {
-        try {
-            table.Open();
-        } catch (const EngineError& error) {
-            return error.code();
-        }
-        return EngineErrorCode::General;
-    }
-
     int descriptor_ = -1;
 };
 
@@ -158,10 +149,10 @@ TEST_F(ForeignLocksTest, AnotherProgramsTableLocksAreHonoured) {
     table.SetTableName(QStringLiteral("dbinc"));
     table.SetExclusive(true);
     ASSERT_TRUE(classicLock(F_RDLCK, 0));  // the other program has the table open
-    EXPECT_EQ(openFailure(table), EngineErrorCode::TableBusy);
+    EXPECT_EQ(testing::failureCodeOf([&] { table.Open(); }), EngineErrorCode::TableBusy);
     ASSERT_TRUE(classicLock(F_WRLCK, 0));  // now exclusively
     table.SetExclusive(false);
-    EXPECT_EQ(openFailure(table), EngineErrorCode::TableBusy);
+    EXPECT_EQ(testing::failureCodeOf([&] { table.Open(); }), EngineErrorCode::TableBusy);
     ASSERT_TRUE(classicLock(F_UNLCK, 0));
     table.Open();
     EXPECT_FALSE(classicLock(F_WRLCK, 0));  // and this open keeps it out of an exclusive one
@@ -179,12 +170,7 @@ TEST_F(ForeignLocksTest, AnotherProgramsRecordLockIsHonouredBothWays) {
     table.SetTableName(QStringLiteral("dbinc"));
     table.Open();
     ASSERT_TRUE(classicLock(F_WRLCK, 1 + rowid));
-    try {
-        table.Edit();
-        ADD_FAILURE();
-    } catch (const EngineError& error) {
-        EXPECT_EQ(error.code(), EngineErrorCode::RecordLocked);
-    }
+    EXPECT_EQ(testing::failureCodeOf([&] { table.Edit(); }), EngineErrorCode::RecordLocked);
     ASSERT_TRUE(classicLock(F_UNLCK, 1 + rowid));
     table.Edit();
     EXPECT_FALSE(classicLock(F_WRLCK, 1 + rowid));

@@ -107,12 +107,7 @@ TEST_F(QueryTest, ATableHeldExclusivelyCannotBeQueried) {
     held.SetExclusive(true);
     held.Open();
     query.SetSQL(QStringLiteral("select * from emdetail"));
-    try {
-        query.Open();
-        ADD_FAILURE();
-    } catch (const EngineError& error) {
-        EXPECT_EQ(error.code(), EngineErrorCode::TableBusy);
-    }
+    EXPECT_EQ(testing::failureCodeOf([&] { query.Open(); }), EngineErrorCode::TableBusy);
     held.Close();
     query.Open();
     EXPECT_EQ(query.RecordCount(), 4);

@@ -106,12 +106,7 @@ TEST_F(SessionTest, AProtectedTableOpensOnlyWithItsPasswordInTheSession) {
     table.SetDatabaseName(folder());
     table.SetTableName(QStringLiteral("abscodes"));
     session.AddPassword(QStringLiteral("other"));
-    try {
-        table.Open();
-        ADD_FAILURE();
-    } catch (const EngineError& error) {
-        EXPECT_EQ(error.code(), EngineErrorCode::PasswordRequired);
-    }
+    EXPECT_EQ(testing::failureCodeOf([&] { table.Open(); }), EngineErrorCode::PasswordRequired);
     session.AddPassword(QStringLiteral("s3cret!"));
     table.Open();
     EXPECT_EQ(table.RecordCount(), 2);

@@ -9,13 +9,7 @@ class TableLockTest : public testing::DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
-        makeTable(QStringLiteral("dbinc"),
-                  {{{QStringLiteral("Name"), FieldType::String},
-                    {QStringLiteral("Field"), FieldType::Integer},
-                    {QStringLiteral("NextVal"), FieldType::Integer}},
-                   {QStringLiteral("Name")},
-                   {}},
-                  {{QStringLiteral("CLOCKS"), 0, 1}, {QStringLiteral("JOBS"), 0, 1}});
+        makeKeyTable({QStringLiteral("CLOCKS"), QStringLiteral("JOBS")});
     }
 
     std::unique_ptr<TTable> table(bool exclusive = false) {
@@ -24,15 +18,6 @@ protected:
         opened->SetTableName(QStringLiteral("dbinc.db"));
         opened->SetExclusive(exclusive);
         return opened;
-    }
-
-    static EngineErrorCode failureOf(const std::function<void()>& operation) {
-        try {
-            operation();
-        } catch (const EngineError& error) {
-            return error.code();
-        }
-        return EngineErrorCode::General;
     }
 };
 
@@ -51,7 +36,7 @@ TEST_F(TableLockTest, AnExclusiveOpenAndAnyOtherOpenExcludeEachOther) {
         if (c.secondOpens) {
             EXPECT_NO_THROW(second->Open());
         } else {
-            EXPECT_EQ(failureOf([&] { second->Open(); }), EngineErrorCode::TableBusy)
+            EXPECT_EQ(testing::failureCodeOf([&] { second->Open(); }), EngineErrorCode::TableBusy)
                 << c.firstExclusive << c.secondExclusive;
             EXPECT_FALSE(second->Active());
         }
@@ -67,8 +52,8 @@ TEST_F(TableLockTest, ARecordInEditIsLockedUntilPostOrCancel) {
     first->Open();
     second->Open();
     first->Edit();
-    EXPECT_EQ(failureOf([&] { second->Edit(); }), EngineErrorCode::RecordLocked);
-    EXPECT_EQ(failureOf([&] { second->Delete(); }), EngineErrorCode::RecordLocked);
+    EXPECT_EQ(testing::failureCodeOf([&] { second->Edit(); }), EngineErrorCode::RecordLocked);
+    EXPECT_EQ(testing::failureCodeOf([&] { second->Delete(); }), EngineErrorCode::RecordLocked);
     EXPECT_EQ(second->State(), DataSetState::Browse);
     ASSERT_TRUE(second->FindKey({QStringLiteral("JOBS")}));
     EXPECT_NO_THROW(second->Edit());  // other records are free
@@ -78,7 +63,7 @@ TEST_F(TableLockTest, ARecordInEditIsLockedUntilPostOrCancel) {
     first->Post();
     second->Edit();
     EXPECT_EQ(second->FieldByName(QStringLiteral("NextVal")).AsInteger(), 2);
-    EXPECT_EQ(failureOf([&] { first->Edit(); }), EngineErrorCode::RecordLocked);
+    EXPECT_EQ(testing::failureCodeOf([&] { first->Edit(); }), EngineErrorCode::RecordLocked);
     second->Cancel();
     EXPECT_NO_THROW(first->Edit());
 }
@@ -86,14 +71,14 @@ TEST_F(TableLockTest, ARecordInEditIsLockedUntilPostOrCancel) {
 TEST_F(TableLockTest, AnotherProgramsOpenKeepsAnExclusiveOpenOut) {
     testing::HeldTable held(folder(), QStringLiteral("dbinc"), QStringLiteral("open"));
     ASSERT_TRUE(held.isReady()) << held.errorText().toStdString();
-    EXPECT_EQ(failureOf([&] { table(true)->Open(); }), EngineErrorCode::TableBusy);
+    EXPECT_EQ(testing::failureCodeOf([&] { table(true)->Open(); }), EngineErrorCode::TableBusy);
     EXPECT_NO_THROW(table()->Open());
 }
 
 TEST_F(TableLockTest, AnotherProgramsExclusiveOpenKeepsEveryOpenOut) {
     testing::HeldTable held(folder(), QStringLiteral("dbinc"), QStringLiteral("exclusive"));
     ASSERT_TRUE(held.isReady()) << held.errorText().toStdString();
-    EXPECT_EQ(failureOf([&] { table()->Open(); }), EngineErrorCode::TableBusy);
+    EXPECT_EQ(testing::failureCodeOf([&] { table()->Open(); }), EngineErrorCode::TableBusy);
 }
 
 TEST_F(TableLockTest, AnExclusiveOpenFailsInTheOtherProgramToo) {
@@ -111,7 +96,7 @@ TEST_F(TableLockTest, AnotherProgramsEditLocksThatRecordUntilItsCancel) {
     auto mine = table();
     mine->Open();
     ASSERT_TRUE(mine->FindKey({QStringLiteral("CLOCKS")}));
-    EXPECT_EQ(failureOf([&] { mine->Edit(); }), EngineErrorCode::RecordLocked);
+    EXPECT_EQ(testing::failureCodeOf([&] { mine->Edit(); }), EngineErrorCode::RecordLocked);
     ASSERT_TRUE(held.release());
     EXPECT_NO_THROW(mine->Edit());
 }

@@ -82,12 +82,7 @@ TEST_F(TableTest, OpensTheFileNamedWithDotDbAndReadsEveryFieldType) {
 
 TEST_F(TableTest, AMissingTableIsAnEngineError) {
     table.SetTableName(QStringLiteral("nothere.db"));
-    try {
-        table.Open();
-        ADD_FAILURE();
-    } catch (const EngineError& error) {
-        EXPECT_EQ(error.code(), EngineErrorCode::TableNotFound);
-    }
+    EXPECT_EQ(testing::failureCodeOf([&] { table.Open(); }), EngineErrorCode::TableNotFound);
     EXPECT_FALSE(table.Active());
     EXPECT_FALSE(table.Exists());
     table.SetTableName(QStringLiteral("clocks.db"));
@@ -269,12 +264,7 @@ TEST_F(TableTest, ADuplicateKeyIsAKeyViolationAndTheRecordStaysInInsert) {
     table.Open();
     table.Insert();
     table.FieldByName(QStringLiteral("ClockNo")).SetAsInteger(10);
-    try {
-        table.Post();
-        ADD_FAILURE();
-    } catch (const EngineError& error) {
-        EXPECT_EQ(error.code(), EngineErrorCode::KeyViolation);
-    }
+    EXPECT_EQ(testing::failureCodeOf([&] { table.Post(); }), EngineErrorCode::KeyViolation);
     EXPECT_EQ(table.State(), DataSetState::Insert);
     table.FieldByName(QStringLiteral("ClockNo")).SetAsInteger(11);
     table.Post();
@@ -381,12 +371,8 @@ TEST_F(TableTest, RecordsAnotherProgramAddedAreFoundAndWalked) {
 
 TEST_F(TableTest, FieldsChangeOnlyInEditOrInsert) {
     table.Open();
-    try {
-        table.Fields(1).SetAsString(QStringLiteral("x"));
-        ADD_FAILURE();
-    } catch (const EngineError& error) {
-        EXPECT_EQ(error.code(), EngineErrorCode::InvalidState);
-    }
+    EXPECT_EQ(testing::failureCodeOf([&] { table.Fields(1).SetAsString(QStringLiteral("x")); }),
+              EngineErrorCode::InvalidState);
     EXPECT_THROW(table.SetTableName(QStringLiteral("other")), EngineError);
 }
 
@@ -394,12 +380,7 @@ TEST_F(TableTest, AReadOnlyTableRefusesEveryChange) {
     table.SetReadOnly(true);
     table.Open();
     for (auto change : {&TTable::Edit, &TTable::Append, &TTable::Delete}) {
-        try {
-            (table.*change)();
-            ADD_FAILURE();
-        } catch (const EngineError& error) {
-            EXPECT_EQ(error.code(), EngineErrorCode::ReadOnly);
-        }
+        EXPECT_EQ(testing::failureCodeOf([&] { (table.*change)(); }), EngineErrorCode::ReadOnly);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "platform/payroll_store/company_json.h"
 #include "platform/payroll_store/company_store.h"
 #include "tests/platform/payroll_store/store_fixture.h"
+#include "tests/support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,7 @@
 namespace quelm::payroll::testing {
 namespace {
 
-QString parseFailure(const QByteArray& json) {
-    try {
-        parseCompanyJson(json);
-    } catch (const Error& error) {
-        return error.text();
-    }
-    return QStringLiteral("(accepted)");
-}
+using quelm::testing::errorTextOf;
 
 TEST(CompanyJsonTest, TheFormReadsBackAsWritten) {
     CompanyData company = sampleAsStored();
@@ -81,7 +75,8 @@ TEST(CompanyJsonTest, FaultsAreNamedByTheirPlace) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.json.toStdString());
-        EXPECT_EQ(parseFailure(test.json), QString::fromUtf8(test.failure));
+        EXPECT_EQ(errorTextOf([&] { parseCompanyJson(test.json); }),
+                  QString::fromUtf8(test.failure));
     }
 }
 
@@ -112,12 +107,9 @@ TEST_F(CompanyFileTest, ACompanyMadeFromTheFormReadsBackInItWithoutPasswords) {
 TEST_F(CompanyFileTest, AnExistingFileIsReplacedOnlyWhenAsked) {
     CompanyData smaller = sampleCompany();
     smaller.employees.resize(1);
-    try {
-        createCompanyStore(storePath(), smaller);
-        ADD_FAILURE() << "replaced without being asked";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.text(), storePath() + QStringLiteral(" already exists"));
-    }
+    EXPECT_EQ(errorTextOf([&] { createCompanyStore(storePath(), smaller); }),
+              storePath() + QStringLiteral(" already exists"))
+        << "replaced without being asked";
     EXPECT_EQ(stored(), sampleAsStored());
 
     createCompanyStore(storePath(), smaller, true);
@@ -128,12 +120,11 @@ TEST_F(CompanyFileTest, AnExistingFileIsReplacedOnlyWhenAsked) {
 
 TEST_F(CompanyFileTest, ACompanyInUseIsNotReplaced) {
     const std::shared_ptr<IConnection> connection = connect();
-    try {
-        createCompanyStore(storePath(), CompanyData{sampleCompany().users, {}}, true);
-        ADD_FAILURE() << "replaced a company in use";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.text(), storePath() + QStringLiteral(" is open in another program"));
-    }
+    EXPECT_EQ(errorTextOf([&] {
+                  createCompanyStore(storePath(), CompanyData{sampleCompany().users, {}}, true);
+              }),
+              storePath() + QStringLiteral(" is open in another program"))
+        << "replaced a company in use";
     EXPECT_EQ(stored(), sampleAsStored());
 }
 

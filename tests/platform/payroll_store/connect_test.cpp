@@ -1,9 +1,9 @@
-#include "common/error.h"
 #include "link/payroll_objects/status_codes.h"
 #include "link/payroll_objects/t_connection.h"
 #include "platform/payroll_store/company_store.h"
 #include "platform/payroll_store/lock_file.h"
 #include "tests/platform/payroll_store/store_fixture.h"
+#include "tests/support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 
 namespace quelm::payroll::testing {
 namespace {
+
+using quelm::testing::errorTextOf;
 
 // The sample company with a second user.
 class ConnectTest : public StoreTest {
@@ -61,13 +63,12 @@ TEST_F(ConnectTest, OnlyAKnownUserWithTheRightPasswordGetsIn) {
 
 TEST_F(ConnectTest, TheLinkSeesAWrongPasswordAsInvalidClipboardFormat) {
     TConnection connection(storeConnectionFactory()());
-    try {
-        connection.ConnectToDatabase(storePath(), QString::fromLatin1(kUser),
-                                     QStringLiteral("wrong"));
-        FAIL() << "a wrong password was accepted";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.text(), QStringLiteral("Invalid clipboard format"));
-    }
+    ASSERT_EQ(errorTextOf([&] {
+                  connection.ConnectToDatabase(storePath(), QString::fromLatin1(kUser),
+                                               QStringLiteral("wrong"));
+              }),
+              QStringLiteral("Invalid clipboard format"))
+        << "a wrong password was accepted";
     const LastErrorDetails details = connection.readLastError();
     EXPECT_EQ(details.code, -2147221398);  // 0x8004006A
     EXPECT_EQ(details.text, QStringLiteral("Invalid clipboard format"));
@@ -164,12 +165,9 @@ TEST_F(ConnectTest, ConnectingAgainOpensTheCompanyAfresh) {
 }
 
 TEST(TConnectionTest, AMissingConnectionObjectIsClassNotRegistered) {
-    try {
-        TConnection connection(nullptr);
-        FAIL() << "made a wrapper without a connection";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.text(), QStringLiteral("Class not registered"));
-    }
+    EXPECT_EQ(errorTextOf([] { TConnection connection(nullptr); }),
+              QStringLiteral("Class not registered"))
+        << "made a wrapper without a connection";
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "common/error.h"
 #include "link/payroll_objects/status_codes.h"
 #include "link/payroll_objects/t_connection.h"
 #include "platform/payroll_store/store_faults.h"
 #include "tests/platform/payroll_store/store_fixture.h"
+#include "tests/support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 
 namespace quelm::payroll::testing {
 namespace {
+
+using quelm::testing::errorTextOf;
 
 class UpdateTest : public StoreTest {
 protected:
@@ -117,13 +119,9 @@ TEST_F(UpdateTest, UpdateFailsWhileAnotherProgramKeepsTheCompanyBusy) {
     ASSERT_EQ(sqlite3_open(QFile::encodeName(storePath()).constData(), &blocker), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(blocker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     TConnection link(connection);
-    try {
-        link.check(cursor->Update());
-        ADD_FAILURE() << "stored while the company was busy";
-    } catch (const Error& error) {
-        EXPECT_TRUE(error.text().startsWith(QStringLiteral("Employee 2 was not stored: ")))
-            << error.text().toStdString();
-    }
+    const QString failure = errorTextOf([&] { link.check(cursor->Update()); });
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("Employee 2 was not stored: ")))
+        << failure.toStdString();
     sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(blocker);
     EXPECT_EQ(stored(), sampleAsStored());

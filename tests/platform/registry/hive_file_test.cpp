@@ -1,11 +1,13 @@
-#include "common/error.h"
 #include "platform/registry/registry.h"
+#include "tests/support/error_text.h"
 #include "tests/support/temp_folder.h"
 
 #include <QStringDecoder>
 
 namespace quelm {
 namespace {
+
+using testing::errorTextOf;
 
 const QString kKey = QStringLiteral("SOFTWARE\\Veltran\\Sage Payroll");
 
@@ -123,19 +125,14 @@ TEST_P(MalformedHiveTest, NamesTheFileAndLineAndLeavesTheFileAlone) {
     const QString expected =
         QStringLiteral("Malformed registry file %1, line %2: ").arg(file).arg(GetParam().line);
     Registry hives = registry();
-    try {
-        hives.readKey(Hive::CurrentUser, QStringLiteral("A"));
-        ADD_FAILURE() << "read without error";
-    } catch (const Error& error) {
-        EXPECT_TRUE(error.text().startsWith(expected)) << error.what();
-    }
-    try {
+    const QString readFailure =
+        errorTextOf([&] { hives.readKey(Hive::CurrentUser, QStringLiteral("A")); });
+    EXPECT_TRUE(readFailure.startsWith(expected)) << "read: " << readFailure.toStdString();
+    const QString writeFailure = errorTextOf([&] {
         hives.writeString(Hive::CurrentUser, QStringLiteral("A"), QStringLiteral("N"),
                           QStringLiteral("v"));
-        ADD_FAILURE() << "written without error";
-    } catch (const Error& error) {
-        EXPECT_TRUE(error.text().startsWith(expected)) << error.what();
-    }
+    });
+    EXPECT_TRUE(writeFailure.startsWith(expected)) << "written: " << writeFailure.toStdString();
     EXPECT_EQ(readFile(file), content);
 }
 

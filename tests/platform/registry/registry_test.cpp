@@ -1,5 +1,5 @@
 #include "platform/registry/registry.h"
-#include "common/error.h"
+#include "tests/support/error_text.h"
 #include "tests/support/temp_folder.h"
 
 #include <QFile>
@@ -7,6 +7,8 @@
 
 namespace quelm {
 namespace {
+
+using testing::errorTextOf;
 
 const QString kKey = QStringLiteral("SOFTWARE\\Veltran\\Sage Payroll");
 
@@ -18,14 +20,6 @@ protected:
     }
     // A fresh object reads everything from the files.
     Registry reopened() const { return Registry(path(QStringLiteral("registry"))); }
-    QString errorText(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const Error& error) {
-            return error.text();
-        }
-        return QStringLiteral("(no error)");
-    }
 
     Registry registry_{path(QStringLiteral("registry"))};
 };
@@ -89,10 +83,10 @@ TEST_F(RegistryTest, MissingKeysAndValuesReadAsAbsent) {
 
 TEST_F(RegistryTest, FailuresCarryTheRegistryTexts) {
     registry_.setValue(Hive::CurrentUser, kKey, QStringLiteral("Count"), RegistryValue::dword(1));
-    EXPECT_EQ(
-        errorText([&] { registry_.readString(Hive::CurrentUser, kKey, QStringLiteral("count")); }),
-        QStringLiteral("Invalid data type for 'count'"));
-    EXPECT_EQ(errorText([&] {
+    EXPECT_EQ(errorTextOf(
+                  [&] { registry_.readString(Hive::CurrentUser, kKey, QStringLiteral("count")); }),
+              QStringLiteral("Invalid data type for 'count'"));
+    EXPECT_EQ(errorTextOf([&] {
                   registry_.writeString(Hive::CurrentUser, QStringLiteral("SOFTWARE\\Nobody"),
                                         QStringLiteral("User"), QStringLiteral("x"));
               }),
@@ -100,10 +94,11 @@ TEST_F(RegistryTest, FailuresCarryTheRegistryTexts) {
 
     // A hive whose folder cannot be made: its place is taken by a file.
     Registry blocked(writeFile(QStringLiteral("not-a-folder"), "x"));
-    EXPECT_EQ(errorText([&] { blocked.createKey(Hive::CurrentUser, kKey); }),
+    EXPECT_EQ(errorTextOf([&] { blocked.createKey(Hive::CurrentUser, kKey); }),
               QStringLiteral("Failed to create key SOFTWARE\\Veltran\\Sage Payroll"));
-    EXPECT_EQ(errorText([&] { registry_.createKey(Hive::CurrentUser, QStringLiteral("A\\\\B")); }),
-              QStringLiteral("Failed to create key A\\\\B"));
+    EXPECT_EQ(
+        errorTextOf([&] { registry_.createKey(Hive::CurrentUser, QStringLiteral("A\\\\B")); }),
+        QStringLiteral("Failed to create key A\\\\B"));
 }
 
 TEST_F(RegistryTest, DeletingAKeyTakesItsSubkeysOnly) {
