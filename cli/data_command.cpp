@@ -75,7 +75,7 @@ QJsonDocument asJson(const QString& folder, bool exclusive, const QList<db::Tabl
             {QStringLiteral("status"), check.ok ? QStringLiteral("OK") : QStringLiteral("FAILED")}};
         if (check.ok) {
             QJsonArray fields;
-            for (const db::FieldDescription& field : check.fields) {
+            for (const db::FieldDefinition& field : check.fields) {
                 fields.append(QJsonObject{{QStringLiteral("name"), field.name},
                                           {QStringLiteral("type"), db::fieldTypeName(field.type)}});
             }
@@ -99,7 +99,7 @@ void printText(QTextStream& out, const QList<db::TableCheck>& checks) {
         }
         out << check.name << ": OK, " << check.recordCount
             << (check.recordCount == 1 ? " record\n" : " records\n");
-        for (const db::FieldDescription& field : check.fields) {
+        for (const db::FieldDefinition& field : check.fields) {
             out << "  " << field.name << ' ' << db::fieldTypeName(field.type) << '\n';
         }
     }

@@ -1,9 +1,36 @@
-# One static library per source folder: quelm_library(<target> SOURCES ... [LINKS ...]).
+# The project's compile flags, carried by INTERFACE targets: every library and program links
+# quelm_compile_flags; test code links quelm_warnings alone, without the QT_NO_CAST_* definitions,
+# so that tests may compare texts written as plain literals.
+add_library(quelm_warnings INTERFACE)
+target_compile_options(quelm_warnings INTERFACE
+    -Wall -Wextra -Wshadow -Wconversion -Wold-style-cast -Woverloaded-virtual -Wnon-virtual-dtor
+    -Wpedantic $<$<BOOL:${QUELM_WERROR}>:-Werror>)
+add_library(quelm_compile_flags INTERFACE)
+target_link_libraries(quelm_compile_flags INTERFACE quelm_warnings)
+target_compile_definitions(quelm_compile_flags INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
+
+# The whole source tree as an include path, for the programs and tests at the top of the layers.
+add_library(quelm_source_tree INTERFACE)
+target_include_directories(quelm_source_tree INTERFACE ${PROJECT_SOURCE_DIR})
+
+# One static library per source folder:
+# quelm_library(<target> SOURCES ... [LINKS ...] [PRIVATE_LINKS ...]).
+# LINKS are part of the library's interface (its headers include theirs); PRIVATE_LINKS only of
+# its implementation. Its headers are included by their path from the source root
+# ("platform/db/table.h"), and only by what links it: the build tree gives each library an include
+# folder of its own that holds nothing but a link to its source folder.
 function(quelm_library target)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
     add_library(${target} STATIC ${ARG_SOURCES})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    set(includes ${CMAKE_BINARY_DIR}/include/${target})
+    get_filename_component(parent ${includes}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${includes}/${folder} SYMBOLIC)
+    target_include_directories(${target} PUBLIC ${includes})
+    target_link_libraries(${target}
+        PUBLIC ${ARG_LINKS}
+        PRIVATE ${ARG_PRIVATE_LINKS} quelm_compile_flags)
 endfunction()
 
 # One GoogleTest program per source folder, registered with ctest. Widget tests run offscreen and
@@ -12,6 +39,7 @@ function(quelm_test target)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} quelm_test_support GTest::gtest)
+    add_dependencies(${target} quelm_test_fixtures)
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT

@@ -33,7 +33,8 @@ QString fromWindows1252(const QByteArray& bytes) {
     text.reserve(bytes.size());
     for (const char byte : bytes) {
         const auto code = static_cast<unsigned char>(byte);
-        text.append(code >= 0x80 && code < 0xA0 ? QChar(kHighControls[code - 0x80]) : QChar(code));
+        text.append(code >= 0x80 && code < 0xA0 ? QChar(kHighControls[code - 0x80])
+                                                : QChar(char16_t{code}));
     }
     return text;
 }

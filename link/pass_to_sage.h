@@ -3,7 +3,7 @@
 #include "link/employee_list.h"
 #include "link/line_parser.h"
 #include "link/payroll_access.h"
-#include "link/payroll_objects/connection_factory.h"
+#include "platform/payroll_objects/connection_factory.h"
 
 #include <QString>
 #include <QStringList>

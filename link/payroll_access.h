@@ -1,8 +1,8 @@
 #pragma once
 
-#include "link/payroll_objects/connection_factory.h"
-#include "link/payroll_objects/payroll_objects.h"
 #include "link/payroll_objects/t_connection.h"
+#include "platform/payroll_objects/connection_factory.h"
+#include "platform/payroll_objects/payroll_objects.h"
 
 #include <QString>
 #include <QStringList>

@@ -19,11 +19,8 @@ bool isServerKind(DatabaseType kind) {
 
 }  // namespace
 
-TTATable::TTATable(db::Session& session, MessageSeam& messages, QObject* owner)
-    : db::TTable(session, owner),
-      messages_(messages),
-      clock_(&steadyRetryClock()),
-      audit_(&UserAudit()) {}
+TTATable::TTATable(db::Session& session, MessageSeam& messages)
+    : db::TTable(session), messages_(messages), clock_(&steadyRetryClock()), audit_(&UserAudit()) {}
 
 TTATable::~TTATable() = default;
 

@@ -29,7 +29,7 @@ enum class DatabaseType : quint8 { Unknown = 0, Standard = 1, MySql = 2, MsSql =
 class TTATable : public db::TTable {
 public:
     // Busy-retry prompts go to the message seam; both must outlive the table.
-    TTATable(db::Session& session, MessageSeam& messages, QObject* owner = nullptr);
+    TTATable(db::Session& session, MessageSeam& messages);
     ~TTATable() override;
 
     const QString& DBOwner() const { return dbOwner_; }

@@ -1,7 +1,7 @@
 #include "link/payroll_objects/t_connection.h"
 
 #include "common/error.h"
-#include "link/payroll_objects/status_codes.h"
+#include "platform/payroll_objects/status_codes.h"
 
 namespace quelm::payroll {
 

@@ -9,17 +9,12 @@ namespace quelm::db {
 
 class Session;
 
-struct FieldDescription {
-    QString name;
-    FieldType type;
-};
-
 // One table of a data folder as an open found it: its fields and records, or why it failed.
 struct TableCheck {
     QString name;
     bool ok = false;
     QString reason;
-    QList<FieldDescription> fields;
+    QList<FieldDefinition> fields;
     int recordCount = 0;
 };
 

@@ -4,7 +4,7 @@
 
 namespace quelm::db {
 
-DataSet::DataSet(QObject* owner) : QObject(owner) {}
+DataSet::DataSet() = default;
 
 DataSet::~DataSet() = default;
 

@@ -2,7 +2,6 @@
 
 #include "platform/db/field.h"
 
-#include <QObject>
 #include <QString>
 #include <QVariant>
 
@@ -15,10 +14,13 @@ enum class DataSetState { Inactive, Browse, Edit, Insert, SetKey };
 
 // What tables and queries share: open and close, the state, the fields and the record buffers
 // that the fields read and write, and the end-of-data flags of navigation.
-class DataSet : public QObject {
+class DataSet {
 public:
-    explicit DataSet(QObject* owner = nullptr);
-    ~DataSet() override;
+    DataSet();
+    virtual ~DataSet();
+    // Fields refer to their data set, so it stays where it was made.
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
 
     bool Active() const { return state_ != DataSetState::Inactive; }
     virtual void SetActive(bool active) = 0;

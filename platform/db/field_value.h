@@ -13,6 +13,12 @@ enum class FieldType { Integer, Float, String, Boolean, Date, DateTime };
 FieldType fieldTypeFromDeclared(const QString& declaredType);
 QString fieldTypeName(FieldType type);
 
+// A field as a table declares it: its name and type.
+struct FieldDefinition {
+    QString name;
+    FieldType type;
+};
+
 // Values move between three forms: what a caller assigns (any QVariant), what the file stores
 // (qint64, double, text or NULL; booleans 0/1, dates 'YYYY-MM-DD', date-times
 // 'YYYY-MM-DD HH:MM:SS') and what a field reads back (qint64, double, QString, bool, QDate,

@@ -3,11 +3,9 @@
 #include "platform/db/engine_connection.h"
 #include "platform/db/engine_error.h"
 #include "platform/db/session.h"
-#include "platform/db/table_lock_file.h"
-#include "platform/db/table_password.h"
-#include "platform/sqlite/sql_identifier.h"
+#include "platform/db/table_file.h"
+#include "platform/db/table_sql.h"
 
-#include <QFileInfo>
 #include <QUrl>
 
 #include <memory>
@@ -25,8 +23,8 @@ QString missingTable(const EngineError& error) {
     return at < 0 ? QString() : error.text().mid(at + kNoSuchTable.size()).trimmed();
 }
 
-// Each table the SQL names joins the connection read-only, under its SQL name, while its lock
-// file holds a shared lock as an open table would.
+// Each table the SQL names is opened as a shared, read-only open would, and joins the query's
+// connection read-only under its SQL name while its locks are held.
 class QueryTables {
 public:
     QueryTables(Session& session, QString databaseName)
@@ -37,51 +35,31 @@ public:
             throw EngineError(EngineErrorCode::TableNotFound,
                               QStringLiteral("The file holds no table named %1.").arg(sqlName));
         }
-        if (static_cast<int>(locks_.size()) >= kMostTables) {
+        if (static_cast<int>(files_.size()) >= kMostTables) {
             throw EngineError(
                 EngineErrorCode::General,
                 QStringLiteral("A query may use at most %1 tables.").arg(kMostTables));
         }
-        const TableLocation location = session_.locateTable(databaseName_, sqlName);
-        if (!QFileInfo(location.filePath).isFile()) {
-            throw EngineError(
-                EngineErrorCode::TableNotFound,
-                QStringLiteral("Table \"%1\" does not exist.").arg(location.filePath));
-        }
-        auto locks = std::make_unique<TableLockFile>(location.filePath);
-        if (!locks->lockTable(false)) {
-            throw EngineError(
-                EngineErrorCode::TableBusy,
-                QStringLiteral("Table %1 is open exclusively in another program.").arg(sqlName));
-        }
-        {
-            const EngineConnection table(location.filePath, EngineConnection::Mode::ReadOnly);
-            if (const auto stored = readStoredPassword(table);
-                stored && !session_.holdsPasswordFor(*stored)) {
-                throw EngineError(EngineErrorCode::PasswordRequired,
-                                  QStringLiteral("Table %1 is protected by a password that the "
-                                                 "session does not hold.")
-                                      .arg(sqlName));
-            }
-        }
-        QUrl uri = QUrl::fromLocalFile(location.filePath);
+        auto file =
+            std::make_unique<TableFile>(session_, databaseName_, sqlName, TableFile::Access::Shared,
+                                        EngineConnection::Mode::ReadOnly);
+        QUrl uri = QUrl::fromLocalFile(file->path());
         uri.setQuery(QStringLiteral("mode=ro"));
-        connection.execute(QStringLiteral("ATTACH DATABASE ? AS ") + quoteIdentifier(sqlName),
-                           {uri.toString(QUrl::FullyEncoded)});
-        locks_.push_back(std::move(locks));
+        connection.execute(attachSql(sqlName), {uri.toString(QUrl::FullyEncoded)});
+        files_.push_back(std::move(file));
         attached_.append(sqlName);
     }
 
 private:
     Session& session_;
     QString databaseName_;
-    std::vector<std::unique_ptr<TableLockFile>> locks_;
+    std::vector<std::unique_ptr<TableFile>> files_;
     QStringList attached_;
 };
 
 }  // namespace
 
-Query::Query(Session& session, QObject* owner) : DataSet(owner), session_(session) {}
+Query::Query(Session& session) : session_(session) {}
 
 Query::~Query() = default;
 

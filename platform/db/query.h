@@ -18,7 +18,7 @@ class Session;
 // for a table's natural (insertion) order. At most 10 tables take part in one query.
 class Query : public DataSet {
 public:
-    explicit Query(Session& session, QObject* owner = nullptr);
+    explicit Query(Session& session);
     ~Query() override;
 
     const QString& DatabaseName() const { return databaseName_; }

@@ -1,52 +1,55 @@
 #include "platform/db/table.h"
 
+#include "common/sync_to_disk.h"
 #include "platform/db/engine_connection.h"
 #include "platform/db/engine_error.h"
 #include "platform/db/record_order.h"
 #include "platform/db/session.h"
-#include "platform/db/table_lock_file.h"
-#include "platform/db/table_password.h"
+#include "platform/db/table_file.h"
 #include "platform/db/table_schema.h"
-#include "platform/sqlite/sql_identifier.h"
+#include "platform/db/table_sql.h"
 
-#include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <algorithm>
 
 namespace quelm::db {
 
-// What an open table holds: its file, its locks, its connection and the SQL pieces that browse
-// it in the current index's order.
+// What an open table holds: its file (with its locks and connection), its columns and the
+// columns of the current index's order.
 struct OpenTable {
-    TableLocation location;
-    std::unique_ptr<TableLockFile> locks;
-    std::unique_ptr<EngineConnection> connection;
-    TableSchema schema;
-    QString quotedTable;
-    QString selectColumns;  // "rowid, <every column>"
-    std::vector<int> orderColumns;
-    QString ascending;
-    QString descending;
-
-    QString column(int index) const {
-        return quoteIdentifier(schema.columns.at(static_cast<size_t>(index)).name);
+    OpenTable(const Session& session, const QString& databaseName, const QString& tableName,
+              bool exclusive, bool readOnly)
+        : file(session, databaseName, tableName,
+               exclusive ? TableFile::Access::Exclusive : TableFile::Access::Shared,
+               readOnly ? EngineConnection::Mode::ReadOnly : EngineConnection::Mode::ReadWrite),
+          schema(readTableSchema(file.connection(), file.sqlName())) {
+        for (const FieldDefinition& column : schema.columns) {
+            columnNames.append(column.name);
+        }
     }
 
-    // The rowid breaks ties, so that the order is total and stable.
+    const QString& table() const { return file.sqlName(); }
+    EngineConnection& connection() const { return file.connection(); }
+
+    QStringList namesOf(const std::vector<int>& columns) const {
+        QStringList names;
+        for (const int column : columns) {
+            names.append(columnNames.at(column));
+        }
+        return names;
+    }
+
     void setOrder(std::vector<int> columns) {
         orderColumns = std::move(columns);
-        ascending.clear();
-        descending.clear();
-        for (const int index : orderColumns) {
-            ascending += column(index) + QStringLiteral(" ASC, ");
-            descending += column(index) + QStringLiteral(" DESC, ");
-        }
-        ascending += QStringLiteral("rowid ASC");
-        descending += QStringLiteral("rowid DESC");
+        orderNames = namesOf(orderColumns);
     }
+
+    TableFile file;
+    TableSchema schema;
+    QStringList columnNames;  // in field order
+    std::vector<int> orderColumns;
+    QStringList orderNames;
 };
 
 struct TTable::Row {
@@ -54,7 +57,7 @@ struct TTable::Row {
     std::vector<QVariant> values;
 };
 
-TTable::TTable(Session& session, QObject* owner) : DataSet(owner), session_(session) {}
+TTable::TTable(Session& session) : session_(session) {}
 
 TTable::~TTable() {
     if (open_) {
@@ -126,36 +129,10 @@ void TTable::SetActive(bool active) {
 }
 
 void TTable::openTable() {
-    auto table = std::make_unique<OpenTable>();
-    table->location = session_.locateTable(databaseName_, tableName_);
-    const QString& path = table->location.filePath;
-    if (!QFileInfo(path).isFile()) {
-        throw EngineError(EngineErrorCode::TableNotFound,
-                          QStringLiteral("Table \"%1\" does not exist.").arg(path));
-    }
-    table->locks = std::make_unique<TableLockFile>(path);
-    if (!table->locks->lockTable(exclusive_)) {
-        throw EngineError(
-            EngineErrorCode::TableBusy,
-            exclusive_
-                ? QStringLiteral("Table %1 is open in another program.").arg(path)
-                : QStringLiteral("Table %1 is open exclusively in another program.").arg(path));
-    }
-    table->connection = std::make_unique<EngineConnection>(
-        path, readOnly_ ? EngineConnection::Mode::ReadOnly : EngineConnection::Mode::ReadWrite);
-    table->schema = readTableSchema(*table->connection, table->location.sqlName);
-    if (const auto stored = readStoredPassword(*table->connection);
-        stored && !session_.holdsPasswordFor(*stored)) {
-        throw EngineError(
-            EngineErrorCode::PasswordRequired,
-            QStringLiteral("Table %1 is protected by a password that the session does not hold.")
-                .arg(path));
-    }
-    table->quotedTable = quoteIdentifier(table->location.sqlName);
-    table->selectColumns = QStringLiteral("rowid");
+    auto table =
+        std::make_unique<OpenTable>(session_, databaseName_, tableName_, exclusive_, readOnly_);
     std::vector<std::unique_ptr<Field>> fields;
-    for (const ColumnInfo& column : table->schema.columns) {
-        table->selectColumns += QStringLiteral(", ") + quoteIdentifier(column.name);
+    for (const FieldDefinition& column : table->schema.columns) {
         fields.push_back(std::make_unique<Field>(*this, static_cast<int>(fields.size()),
                                                  column.name, column.type));
     }
@@ -173,10 +150,10 @@ void TTable::openTable() {
 
 void TTable::closeTable() {
     if (unsavedChanges_) {
-        flushToDisk();  // as a close does; a failure here has nobody left to tell
+        syncToDisk(open_->file.path());  // as a close does; a failure here has nobody to tell
     }
     lockedRowid_.reset();
-    order_.reset();
+    invalidateOrder();
     open_.reset();  // closing the lock file ends this table's locks
     clearFields();
     setState(DataSetState::Inactive);
@@ -195,7 +172,13 @@ void TTable::useIndex(const QString& name) {
         columns = index->columns;
     }
     open_->setOrder(std::move(columns));
-    order_.reset();
+    invalidateOrder();
+}
+
+EngineError TTable::recordDeletedError() const {
+    return EngineError(
+        EngineErrorCode::RecordDeleted,
+        QStringLiteral("A record of %1 was deleted by another program.").arg(tableName_));
 }
 
 void TTable::checkWritable() const {
@@ -222,14 +205,9 @@ void TTable::checkBrowseMode() {
 
 std::optional<TTable::Row> TTable::fetchFirst(const QString& where, const QVariantList& values,
                                               bool descending) const {
-    QString sql = QStringLiteral("SELECT ") + open_->selectColumns + QStringLiteral(" FROM ") +
-                  open_->quotedTable;
-    if (!where.isEmpty()) {
-        sql += QStringLiteral(" WHERE ") + where;
-    }
-    sql += QStringLiteral(" ORDER BY ") + (descending ? open_->descending : open_->ascending) +
-           QStringLiteral(" LIMIT 1");
-    EngineStatement statement(*open_->connection, sql);
+    EngineStatement statement(
+        open_->connection(),
+        selectFirstSql(open_->table(), open_->columnNames, where, open_->orderNames, descending));
     statement.bind(values);
     if (!statement.step()) {
         return std::nullopt;
@@ -251,11 +229,14 @@ void TTable::showRow(const Row& row) {
     setCurrentRecord(row.values);
 }
 
+void TTable::invalidateOrder() {
+    order_.reset();
+}
+
 RecordOrder& TTable::order() {
     if (!order_) {
-        order_ = std::make_unique<RecordOrder>(
-            *open_->connection, QStringLiteral("SELECT rowid FROM ") + open_->quotedTable +
-                                    QStringLiteral(" ORDER BY ") + open_->ascending);
+        order_ = std::make_unique<RecordOrder>(open_->connection(),
+                                               selectRowidsSql(open_->table(), open_->orderNames));
     }
     return *order_;
 }
@@ -263,7 +244,7 @@ RecordOrder& TTable::order() {
 qsizetype TTable::currentPosition() {
     auto position = order().position(currentRowid_);
     if (!position) {
-        order_.reset();  // another program may have added the record since the order was read
+        invalidateOrder();  // another program may have added the record since it was read
         position = order().position(currentRowid_);
     }
     // A record another program deleted keeps the place it had.
@@ -337,8 +318,7 @@ int TTable::RecNo() {
 
 int TTable::RecordCount() {
     checkActive();
-    EngineStatement statement(*open_->connection,
-                              QStringLiteral("SELECT count(*) FROM ") + open_->quotedTable);
+    EngineStatement statement(open_->connection(), countSql(open_->table()));
     statement.step();
     return statement.value(0).toInt();
 }
@@ -367,13 +347,9 @@ bool TTable::FindKey(const QVariantList& keyValues) {
                               .arg(columns.size())
                               .arg(keyValues.size()));
     }
-    QStringList conditions;
-    for (qsizetype i = 0; i < keyValues.size(); ++i) {
-        conditions.append(open_->column(columns.at(static_cast<size_t>(i))) +
-                          QStringLiteral(" IS ?"));
-    }
-    const auto row = fetchFirst(conditions.join(QStringLiteral(" AND ")),
-                                storedValues(columns, keyValues), false);
+    const std::vector<int> keyColumns(columns.begin(), columns.begin() + keyValues.size());
+    const auto row = fetchFirst(equalsCondition(open_->namesOf(keyColumns)),
+                                storedValues(keyColumns, keyValues), false);
     if (!row) {
         return false;
     }
@@ -392,14 +368,11 @@ bool TTable::Locate(const QString& fieldNames, const QVariantList& values) {
             QStringLiteral("Locate on %1 needs one value per field.").arg(tableName_));
     }
     std::vector<int> columns;
-    QStringList conditions;
     for (const QString& name : names) {
-        const Field& field = FieldByName(name.trimmed());
-        columns.push_back(field.Index());
-        conditions.append(open_->column(field.Index()) + QStringLiteral(" IS ?"));
+        columns.push_back(FieldByName(name.trimmed()).Index());
     }
     const auto row =
-        fetchFirst(conditions.join(QStringLiteral(" AND ")), storedValues(columns, values), false);
+        fetchFirst(equalsCondition(open_->namesOf(columns)), storedValues(columns, values), false);
     if (!row) {
         return false;
     }
@@ -422,26 +395,21 @@ void TTable::GotoNearest() {
     }
     const std::vector<QVariant> key = buffer();
     setState(DataSetState::Browse);
-    QStringList columns;
-    QStringList marks;
+    std::vector<int> columns;
     QVariantList values;
     for (const int column : open_->orderColumns) {
         const QVariant& value = key.at(static_cast<size_t>(column));
         if (value.isNull()) {
             break;  // the key is the leading fields that were given
         }
-        columns.append(open_->column(column));
-        marks.append(QStringLiteral("?"));
+        columns.push_back(column);
         values.append(value);
     }
     if (values.isEmpty()) {
         First();
         return;
     }
-    const QString where = QLatin1Char('(') + columns.join(QStringLiteral(", ")) +
-                          QStringLiteral(") >= (") + marks.join(QStringLiteral(", ")) +
-                          QLatin1Char(')');
-    if (const auto row = fetchFirst(where, values, false)) {
+    if (const auto row = fetchFirst(atOrAfterCondition(open_->namesOf(columns)), values, false)) {
         showRow(*row);
         setEndFlags(false, false);
     } else {
@@ -488,7 +456,7 @@ void TTable::lockCurrentRecord() {
     if (lockedRowid_ == currentRowid_) {
         return;
     }
-    if (!open_->locks->lockRecord(currentRowid_)) {
+    if (!open_->file.locks().lockRecord(currentRowid_)) {
         throw EngineError(
             EngineErrorCode::RecordLocked,
             QStringLiteral("A record of %1 is in use by another program.").arg(tableName_));
@@ -498,7 +466,7 @@ void TTable::lockCurrentRecord() {
 
 void TTable::releaseRecordLock() {
     if (lockedRowid_) {
-        open_->locks->unlockRecord(*lockedRowid_);
+        open_->file.locks().unlockRecord(*lockedRowid_);
         lockedRowid_.reset();
     }
 }
@@ -524,9 +492,7 @@ void TTable::Edit() {
     }
     if (!row) {
         releaseRecordLock();
-        throw EngineError(
-            EngineErrorCode::RecordDeleted,
-            QStringLiteral("A record of %1 was deleted by another program.").arg(tableName_));
+        throw recordDeletedError();
     }
     showRow(*row);
     beginBuffer(row->values);
@@ -535,60 +501,46 @@ void TTable::Edit() {
 }
 
 void TTable::insertRecord() {
-    QStringList columns;
-    QStringList marks;
+    std::vector<int> columns;
     QVariantList values;
     for (int i = 0; i < FieldCount(); ++i) {
         const QVariant& value = buffer().at(static_cast<size_t>(i));
         // Fields never assigned are left to the column's default.
         if (modified().at(static_cast<size_t>(i)) || !value.isNull()) {
-            columns.append(open_->column(i));
-            marks.append(QStringLiteral("?"));
+            columns.push_back(i);
             values.append(value);
         }
     }
-    const QString sql = columns.isEmpty()
-                            ? QStringLiteral("INSERT INTO ") + open_->quotedTable +
-                                  QStringLiteral(" DEFAULT VALUES")
-                            : QStringLiteral("INSERT INTO ") + open_->quotedTable +
-                                  QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-                                  QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
-                                  QLatin1Char(')');
-    open_->connection->execute(sql, values);
-    const qint64 rowid = open_->connection->lastInsertRowid();
-    order_.reset();
+    open_->connection().execute(insertSql(open_->table(), open_->namesOf(columns)), values);
+    const qint64 rowid = open_->connection().lastInsertRowid();
+    invalidateOrder();
     if (const auto row = fetchRow(rowid)) {
         showRow(*row);
     }
 }
 
 void TTable::updateRecord() {
-    QStringList assignments;
+    std::vector<int> columns;
     QVariantList values;
     bool orderChanged = false;
     for (int i = 0; i < FieldCount(); ++i) {
         if (modified().at(static_cast<size_t>(i))) {
-            assignments.append(open_->column(i) + QStringLiteral(" = ?"));
+            columns.push_back(i);
             values.append(buffer().at(static_cast<size_t>(i)));
             orderChanged = orderChanged ||
                            std::find(open_->orderColumns.begin(), open_->orderColumns.end(), i) !=
                                open_->orderColumns.end();
         }
     }
-    if (!assignments.isEmpty()) {
+    if (!columns.empty()) {
         values.append(currentRowid_);
-        open_->connection->execute(
-            QStringLiteral("UPDATE ") + open_->quotedTable + QStringLiteral(" SET ") +
-                assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"),
-            values);
-        if (open_->connection->changes() == 0) {
-            throw EngineError(
-                EngineErrorCode::RecordDeleted,
-                QStringLiteral("A record of %1 was deleted by another program.").arg(tableName_));
+        open_->connection().execute(updateSql(open_->table(), open_->namesOf(columns)), values);
+        if (open_->connection().changes() == 0) {
+            throw recordDeletedError();
         }
     }
     if (orderChanged) {
-        order_.reset();
+        invalidateOrder();
     }
     if (const auto row = fetchRow(currentRowid_)) {
         showRow(*row);
@@ -652,9 +604,7 @@ void TTable::Delete() {
     lockCurrentRecord();
     const qsizetype position = currentPosition();
     try {
-        open_->connection->execute(QStringLiteral("DELETE FROM ") + open_->quotedTable +
-                                       QStringLiteral(" WHERE rowid = ?"),
-                                   {currentRowid_});
+        open_->connection().execute(deleteSql(open_->table()), {currentRowid_});
     } catch (...) {
         if (!lockedForEdit) {
             releaseRecordLock();
@@ -664,7 +614,7 @@ void TTable::Delete() {
     releaseRecordLock();
     setState(DataSetState::Browse);
     unsavedChanges_ = true;
-    order_.reset();
+    invalidateOrder();
     // The record that followed takes the deleted one's place; after the last, the one before.
     if (showFromPosition(position, 1)) {
         setEndFlags(false, false);
@@ -677,20 +627,9 @@ void TTable::Delete() {
     DoAfterDelete();
 }
 
-bool TTable::flushToDisk() const {
-    const QByteArray name = QFile::encodeName(open_->location.filePath);
-    const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
-    }
-    const bool flushed = ::fsync(descriptor) == 0;
-    ::close(descriptor);
-    return flushed;
-}
-
 void TTable::SaveChanges() {
     checkActive();
-    if (!flushToDisk()) {
+    if (!syncToDisk(open_->file.path())) {
         throw EngineError(EngineErrorCode::General,
                           QStringLiteral("Cannot write table %1 to disk.").arg(tableName_));
     }

@@ -11,6 +11,7 @@
 
 namespace quelm::db {
 
+class EngineError;
 class RecordOrder;
 class Session;
 struct OpenTable;
@@ -22,7 +23,7 @@ class TTable : public DataSet {
 public:
     using Handler = std::function<void(TTable&)>;
 
-    explicit TTable(Session& session, QObject* owner = nullptr);
+    explicit TTable(Session& session);
     ~TTable() override;
 
     Session& session() const { return session_; }
@@ -119,7 +120,10 @@ private:
     void updateRecord();
     void lockCurrentRecord();
     void releaseRecordLock();
-    bool flushToDisk() const;
+    EngineError recordDeletedError() const;
+    // The record order is read again when next needed: after a change of index, a post that
+    // moved, added or deleted a record, or when another program's record turned up.
+    void invalidateOrder();
 
     Session& session_;
     QString databaseName_;

@@ -68,9 +68,9 @@ QString createTable(const Session& session, const QString& databaseName, const Q
     return path;
 }
 
-void protectTable(const QString& tableFile, const QString& password) {
+void protectTable(const QString& tableFile, const QString& password, int iterations) {
     EngineConnection connection(tableFile, EngineConnection::Mode::ReadWrite);
-    writeStoredPassword(connection, password);
+    writeStoredPassword(connection, password, iterations);
 }
 
 }  // namespace quelm::db

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/field_value.h"
+#include "platform/db/table_password.h"
 
 #include <QList>
 #include <QString>
@@ -9,11 +10,6 @@
 namespace quelm::db {
 
 class Session;
-
-struct FieldDefinition {
-    QString name;
-    FieldType type;
-};
 
 struct IndexDefinition {
     QString name;
@@ -33,6 +29,7 @@ struct TableDefinition {
 QString createTable(const Session& session, const QString& databaseName, const QString& tableName,
                     const TableDefinition& definition);
 // Protects an existing table file with a password, replacing any it had.
-void protectTable(const QString& tableFile, const QString& password);
+void protectTable(const QString& tableFile, const QString& password,
+                  int iterations = kDefaultPasswordIterations);
 
 }  // namespace quelm::db

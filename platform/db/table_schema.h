@@ -10,11 +10,6 @@ namespace quelm::db {
 
 class EngineConnection;
 
-struct ColumnInfo {
-    QString name;
-    FieldType type;
-};
-
 struct IndexInfo {
     QString name;
     std::vector<int> columns;  // positions among the table's columns, in key order
@@ -22,7 +17,7 @@ struct IndexInfo {
 
 // The columns of a table in field order, its primary key and its named indexes.
 struct TableSchema {
-    std::vector<ColumnInfo> columns;
+    std::vector<FieldDefinition> columns;
     std::vector<int> primaryKey;
     std::vector<IndexInfo> indexes;
 

@@ -2,10 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-#include <dlfcn.h>
 
 namespace quelm {
 
@@ -15,11 +12,7 @@ QString programFolder() {
     if (QCoreApplication::instance() != nullptr) {
         return QCoreApplication::applicationDirPath();
     }
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2);
-}
-
-void* open(const QString& path) {
-    return dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
 }  // namespace
@@ -35,35 +28,44 @@ QString DeliverableLibrary::fileNameOf(const QString& name) {
 }
 
 DeliverableLibrary::DeliverableLibrary(const QString& name) {
+    // Every symbol is resolved at load, so that a library missing one fails here, not mid-call.
+    library_.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     const QString fileName = fileNameOf(name);
     const QString beside = QDir(programFolder()).filePath(fileName);
-    if (QFileInfo::exists(beside)) {
-        handle_ = open(beside);
-    }
-    if (handle_ == nullptr) {
-        handle_ = open(fileName);
-    }
-    if (handle_ == nullptr) {
-        lastError_ = QString::fromLocal8Bit(dlerror());
+    if (!(QFileInfo::exists(beside) && load(beside))) {
+        load(fileName);  // the system's search path
     }
 }
 
 DeliverableLibrary::~DeliverableLibrary() {
-    if (handle_ != nullptr) {
-        dlclose(handle_);
+    if (library_.isLoaded()) {
+        library_.unload();
     }
 }
 
+bool DeliverableLibrary::load(const QString& fileName) {
+    library_.setFileName(fileName);
+    if (!library_.load()) {
+        lastError_ = library_.errorString();
+        return false;
+    }
+    lastError_.clear();
+    return true;
+}
+
+quintptr DeliverableLibrary::handle() const {
+    return library_.isLoaded() ? reinterpret_cast<quintptr>(&library_) : 0;
+}
+
 void* DeliverableLibrary::entryPoint(const char* name) const {
-    if (handle_ == nullptr) {
+    if (!library_.isLoaded()) {
         return nullptr;
     }
-    dlerror();
-    void* address = dlsym(handle_, name);
+    const QFunctionPointer address = library_.resolve(name);
     if (address == nullptr) {
-        lastError_ = QString::fromLocal8Bit(dlerror());
+        lastError_ = library_.errorString();
     }
-    return address;
+    return reinterpret_cast<void*>(address);
 }
 
 }  // namespace quelm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLibrary>
 #include <QString>
 
 namespace quelm {
@@ -14,8 +15,8 @@ public:
     DeliverableLibrary(const DeliverableLibrary&) = delete;
     DeliverableLibrary& operator=(const DeliverableLibrary&) = delete;
 
-    // 0 when the library could not be loaded.
-    quintptr handle() const { return reinterpret_cast<quintptr>(handle_); }
+    // Not 0 while the library is loaded; 0 when it could not be.
+    quintptr handle() const;
     // The export of that name, or null.
     void* entryPoint(const char* name) const;
     // Why the last load or look-up failed, as the system's loader puts it.
@@ -24,7 +25,9 @@ public:
     static QString fileNameOf(const QString& name);
 
 private:
-    void* handle_ = nullptr;
+    bool load(const QString& fileName);
+
+    mutable QLibrary library_;
     mutable QString lastError_;
 };
 

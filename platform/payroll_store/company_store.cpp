@@ -1,6 +1,7 @@
 #include "platform/payroll_store/company_store.h"
 
 #include "common/error.h"
+#include "common/sync_to_disk.h"
 #include "platform/payroll_store/company_json.h"
 #include "platform/payroll_store/lock_file.h"
 #include "platform/payroll_store/password_hash.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -28,12 +28,12 @@ namespace {
 const QStringList kSidecars = {QStringLiteral("-wal"), QStringLiteral("-shm"),
                                QStringLiteral("-journal")};
 
-void fillCompany(SqliteConnection& connection, const CompanyData& company) {
+void fillCompany(SqliteConnection& connection, const CompanyData& company, int hashIterations) {
     connection.executeScript(QStringLiteral("BEGIN"));
     SqliteStatement addUser(
         connection, QStringLiteral("INSERT INTO users(name, password_hash) VALUES(?1, ?2)"));
     for (const UserData& user : company.users) {
-        addUser.bind(1, user.name).bind(2, hashPassword(user.password)).run();
+        addUser.bind(1, user.name).bind(2, hashPassword(user.password, hashIterations)).run();
     }
     SqliteStatement addEmployee(
         connection, QStringLiteral("INSERT INTO employees(position, reference, works_number, "
@@ -103,15 +103,6 @@ QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Makes a rename in `folder` survive a crash.
-void syncFolder(const QString& folder) {
-    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
-}
-
 // Puts the finished file in place while no program has the company open.
 void moveIntoPlace(const QString& built, const QString& target, bool replaceExisting) {
     LockFile locks(target);
@@ -133,13 +124,13 @@ void moveIntoPlace(const QString& built, const QString& target, bool replaceExis
     if (!placed) {
         throw Error(QStringLiteral("Cannot create %1: %2").arg(target, systemError()));
     }
-    syncFolder(QFileInfo(target).absolutePath());
+    syncToDisk(QFileInfo(target).absolutePath());
 }
 
 }  // namespace
 
-void createCompanyStore(const QString& storePath, const CompanyData& company,
-                        bool replaceExisting) {
+void createCompanyStore(const QString& storePath, const CompanyData& company, bool replaceExisting,
+                        int hashIterations) {
     const QFileInfo target(storePath);
     if (!target.absoluteDir().exists()) {
         throw Error(QStringLiteral("Cannot create %1: the folder does not exist").arg(storePath));
@@ -160,8 +151,9 @@ void createCompanyStore(const QString& storePath, const CompanyData& company,
         }
     };
     try {
-        withStoreFailures(
-            [&] { fillCompany(StoreDatabase::createNew(builtPath)->connection(), company); });
+        withStoreFailures([&] {
+            fillCompany(StoreDatabase::createNew(builtPath)->connection(), company, hashIterations);
+        });
     } catch (const StoreFailure& failure) {
         removeSidecars();
         throw Error(QStringLiteral("Cannot create %1: %2").arg(storePath, failure.text()));
@@ -180,8 +172,8 @@ CompanyData readCompanyStore(const QString& storePath) {
 }
 
 void createCompanyStoreFromJson(const QString& storePath, const QByteArray& json,
-                                bool replaceExisting) {
-    createCompanyStore(storePath, parseCompanyJson(json), replaceExisting);
+                                bool replaceExisting, int hashIterations) {
+    createCompanyStore(storePath, parseCompanyJson(json), replaceExisting, hashIterations);
 }
 
 QByteArray companyStoreJson(const QString& storePath) {

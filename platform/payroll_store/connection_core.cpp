@@ -1,6 +1,6 @@
 #include "platform/payroll_store/connection_core.h"
 
-#include "link/payroll_objects/status_codes.h"
+#include "platform/payroll_objects/status_codes.h"
 #include "platform/payroll_store/store_faults.h"
 
 namespace quelm::payroll {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "link/payroll_objects/payroll_objects.h"
+#include "platform/payroll_objects/payroll_objects.h"
+#include "platform/payroll_objects/status_codes.h"
 #include "platform/payroll_store/store_failure.h"
 
 #include <QString>
@@ -56,7 +57,7 @@ private:
 template <typename Value>
 Value& outValue(Value* value) {
     if (!value) {
-        throw StoreFailure(0x80004003, QString());  // "Invalid pointer"
+        throw StoreFailure(kInvalidPointer, QString());
     }
     return *value;
 }

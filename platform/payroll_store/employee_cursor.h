@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/payroll_objects/payroll_objects.h"
+#include "platform/payroll_objects/payroll_objects.h"
 #include "platform/payroll_store/store_session.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "platform/payroll_store/employee_payment.h"
 
-#include "link/payroll_objects/status_codes.h"
+#include "platform/payroll_objects/status_codes.h"
 #include "platform/payroll_store/connection_core.h"
 #include "platform/payroll_store/employee_cursor.h"
 

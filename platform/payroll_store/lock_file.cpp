@@ -1,6 +1,6 @@
 #include "platform/payroll_store/lock_file.h"
 
-#include "link/payroll_objects/status_codes.h"
+#include "platform/payroll_objects/status_codes.h"
 #include "platform/payroll_store/store_failure.h"
 
 namespace quelm::payroll {

@@ -11,7 +11,6 @@ namespace quelm::payroll {
 namespace {
 
 constexpr char kScheme[] = "pbkdf2-sha256";
-constexpr int kIterations = 100000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;  // one SHA-256 block of output
 
@@ -34,29 +33,44 @@ QString encode(int iterations, const QByteArray& salt, const QByteArray& hash) {
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
 }
 
-}  // namespace
+struct DecodedHash {
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray hash;
+};
 
-QString hashPassword(const QString& password) {
-    QByteArray salt(kSaltBytes, '\0');
-    QRandomGenerator::system()->generate(salt.begin(), salt.end());
-    return encode(kIterations, salt, pbkdf2HmacSha256(password.toUtf8(), salt, kIterations));
-}
-
-bool passwordMatches(const QString& password, const QString& encoded) {
+// Empty (no iterations) for a text that is not such a hash.
+DecodedHash decode(const QString& encoded) {
     const QStringList parts = encoded.split(QLatin1Char('$'));
     bool numeric = false;
     const int iterations = parts.size() == 4 ? parts[1].toInt(&numeric) : 0;
     if (!numeric || iterations < 1 || parts[0] != QLatin1String(kScheme)) {
-        return false;
+        return {};
     }
-    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
-    const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
-    return sameBytes(pbkdf2HmacSha256(password.toUtf8(), salt, iterations), expected);
+    return {iterations, QByteArray::fromBase64(parts[2].toLatin1()),
+            QByteArray::fromBase64(parts[3].toLatin1())};
 }
 
-QString unmatchableHash() {
+}  // namespace
+
+QString hashPassword(const QString& password, int iterations) {
+    QByteArray salt(kSaltBytes, '\0');
+    QRandomGenerator::system()->generate(salt.begin(), salt.end());
+    return encode(iterations, salt, pbkdf2HmacSha256(password.toUtf8(), salt, iterations));
+}
+
+bool passwordMatches(const QString& password, const QString& encoded) {
+    const DecodedHash stored = decode(encoded);
+    return stored.iterations > 0 &&
+           sameBytes(pbkdf2HmacSha256(password.toUtf8(), stored.salt, stored.iterations),
+                     stored.hash);
+}
+
+QString unmatchableHash(const QString& like) {
+    const int iterations = decode(like).iterations;
     // A stored hash one byte short never equals a derived one.
-    return encode(kIterations, QByteArray(kSaltBytes, '\0'), QByteArray(kHashBytes - 1, '\0'));
+    return encode(iterations > 0 ? iterations : kPasswordIterations, QByteArray(kSaltBytes, '\0'),
+                  QByteArray(kHashBytes - 1, '\0'));
 }
 
 }  // namespace quelm::payroll

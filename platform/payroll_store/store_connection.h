@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/payroll_objects/connection_factory.h"
+#include "platform/payroll_objects/connection_factory.h"
 
 namespace quelm::payroll {
 

@@ -1,6 +1,6 @@
 #include "platform/payroll_store/store_failure.h"
 
-#include "link/payroll_objects/status_codes.h"
+#include "platform/payroll_objects/status_codes.h"
 
 #include <sqlite3.h>
 

@@ -15,8 +15,8 @@
 // transaction, after the pending writes went in and before the commit, so that the rollback is
 // what leaves the company unchanged. Not for use from several threads at once.
 
-#include "link/payroll_objects/connection_factory.h"
-#include "link/payroll_objects/status_codes.h"
+#include "platform/payroll_objects/connection_factory.h"
+#include "platform/payroll_objects/status_codes.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "platform/payroll_store/store_session.h"
 
-#include "link/payroll_objects/status_codes.h"
+#include "platform/payroll_objects/status_codes.h"
 #include "platform/payroll_store/lock_file.h"
 #include "platform/payroll_store/password_hash.h"
 #include "platform/payroll_store/store_database.h"
@@ -67,17 +67,22 @@ SqliteConnection& StoreSession::connection() const {
     return database_->connection();
 }
 
-bool StoreSession::acceptsLogin(const QString& userName, const QString& password) {
+bool StoreSession::acceptsLogin(const QString& userName, const QString& password) const {
     const QString stored = withStoreFailures([&] {
         SqliteStatement select(connection(),
                                QStringLiteral("SELECT password_hash FROM users WHERE name = ?1"));
         select.bind(1, userName);
-        return select.step() ? select.text(0) : unmatchableHash();
+        if (select.step()) {
+            return select.text(0);
+        }
+        SqliteStatement anyUser(
+            connection(), QStringLiteral("SELECT password_hash FROM users ORDER BY rowid LIMIT 1"));
+        return unmatchableHash(anyUser.step() ? anyUser.text(0) : QString());
     });
     return passwordMatches(password, stored);
 }
 
-std::vector<EmployeeRecord> StoreSession::employees() {
+std::vector<EmployeeRecord> StoreSession::employees() const {
     return withStoreFailures([&] {
         SqliteStatement select(connection(),
                                QStringLiteral("SELECT reference, works_number, forename, surname,"
@@ -91,7 +96,7 @@ std::vector<EmployeeRecord> StoreSession::employees() {
     });
 }
 
-std::vector<PaymentLineRecord> StoreSession::paymentLines(std::int32_t employeeReference) {
+std::vector<PaymentLineRecord> StoreSession::paymentLines(std::int32_t employeeReference) const {
     return withStoreFailures([&] {
         std::vector<PaymentLineRecord> lines;
         selectLines_->bind(1, std::int64_t{employeeReference});

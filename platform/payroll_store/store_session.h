@@ -52,11 +52,11 @@ public:
     void close();
     bool isOpen() const { return database_ != nullptr; }
 
-    bool acceptsLogin(const QString& userName, const QString& password);
+    bool acceptsLogin(const QString& userName, const QString& password) const;
     // All employees in cursor order.
-    std::vector<EmployeeRecord> employees();
+    std::vector<EmployeeRecord> employees() const;
     // The employee's payment lines in position order.
-    std::vector<PaymentLineRecord> paymentLines(std::int32_t employeeReference);
+    std::vector<PaymentLineRecord> paymentLines(std::int32_t employeeReference) const;
     // Stores the values in one durable transaction. `beforeCommit` runs last inside it and may
     // throw to abandon the whole transaction.
     void storeValues(std::int32_t employeeReference, const std::vector<PendingValue>& values,

@@ -118,7 +118,8 @@ protected:
             file += worksNumber(line % 100) + "," + QByteArray::number(line / 100 % 3 + 1) + "," +
                     QByteArray::number(line * 0.25) + "\r\n";
         }
-        payroll::createCompanyStore(path("interrupted.mdb"), company);
+        payroll::createCompanyStore(path("interrupted.mdb"), company, false,
+                                    quelm::testing::kTestHashIterations);
         QFile::copy(path("interrupted.mdb"), path("whole.mdb"));
         initial = json(path("whole.mdb"));
         writeFile("APAY.TXT", file);

@@ -1,5 +1,5 @@
 #include "link/link_settings.h"
-#include "link/payroll_objects/status_codes.h"
+#include "platform/payroll_objects/status_codes.h"
 #include "platform/payroll_store/company_json.h"
 #include "platform/payroll_store/company_store.h"
 #include "tests/link/case_names.h"
@@ -145,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RunTest, ACompanyWithoutEmployeesRefusesEveryLine) {
     CompanyData empty;
     empty.users = {{"MANAGER", "secret"}};
-    payroll::createCompanyStore(path("empty.mdb"), empty);
+    payroll::createCompanyStore(path("empty.mdb"), empty, false,
+                                quelm::testing::kTestHashIterations);
     writeSettings({{"DBFile", path("empty.mdb").toUtf8().constData()}});
 
     const RunOutcome outcome = pass("123,1,5\r\n");

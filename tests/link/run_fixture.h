@@ -49,7 +49,7 @@ using SettingValues = std::vector<std::pair<const char*, const char*>>;
 
 // A pass-hours run against a real company store in the test's own folder: user MANAGER with
 // password "secret", five employees (two share works number AB12 in different case, one has a
-// single payment line), link settings pointing at the store.
+// single payment line; tests/fixtures/standard_company.json), link settings pointing at the store.
 class RunTest : public quelm::testing::TempFolderTest {
 public:
     static payroll::CompanyData standardCompany();

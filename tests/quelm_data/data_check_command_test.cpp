@@ -72,7 +72,8 @@ TEST_F(DataCheckCommandTest, AnExclusiveCheckFailsForATableAnotherProgramHasOpen
 }
 
 TEST_F(DataCheckCommandTest, ProtectedTablesNeedTheirPasswordOnStandardInput) {
-    protectTable(path(QStringLiteral("data/abscodes.db")), QStringLiteral("pass word"));
+    protectTable(path(QStringLiteral("data/abscodes.db")), QStringLiteral("pass word"),
+                 quelm::testing::kTestHashIterations);
     EXPECT_EQ(run({QStringLiteral("check"), folder()}), 1);
     EXPECT_TRUE(output.startsWith(QLatin1String("abscodes.db: FAILED: ")));
     EXPECT_EQ(run({QStringLiteral("check"), folder(), QStringLiteral("--password-stdin")},

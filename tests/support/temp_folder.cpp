@@ -47,6 +47,14 @@ QByteArray TempFolderTest::readFile(const QString& filePath) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QString TempFolderTest::copyFixture(const QString& name, const QString& as) const {
+    const QString copy = path(as);
+    EXPECT_TRUE(QFile::copy(builtFixture(name), copy)) << "no fixture " << name.toStdString();
+    // A copy of a file the build made read-only must still be writable, as the tests' own are.
+    QFile::setPermissions(copy, QFile::permissions(copy) | QFile::WriteOwner);
+    return copy;
+}
+
 QString builtProgram(const QString& name) {
     return QStringLiteral(QUELM_BINARY_DIR "/bin/") + name;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/fixture_files.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -20,6 +22,8 @@ protected:
     // Writes bytes to a file under the folder and returns its path.
     QString writeFile(const QString& name, const QByteArray& bytes) const;
     static QByteArray readFile(const QString& path);
+    // Copies the built fixture file `name` into the folder as `as` and returns its path.
+    QString copyFixture(const QString& name, const QString& as) const;
 
 private:
     QTemporaryDir folder_;

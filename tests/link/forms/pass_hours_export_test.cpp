@@ -58,7 +58,8 @@ protected:
         company.users = {{"MANAGER", "secret"}};
         company.employees = {{1, "1001", "Ann", "Lee", "A", {{101, 12.5, 14.0, 0}}},
                              {2, "1002", "Bob", "Ray", "B", {{101, 12.5, 12.5, 0}}}};
-        payroll::createCompanyStore(path("payroll.mdb"), company);
+        payroll::createCompanyStore(path("payroll.mdb"), company, false,
+                                    quelm::testing::kTestHashIterations);
         SetupSettings settings;
         settings.user = "MANAGER";
         settings.password = "secret";

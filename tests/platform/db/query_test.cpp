@@ -118,8 +118,32 @@ TEST_F(QueryTest, ATableHeldExclusivelyCannotBeQueried) {
     EXPECT_NO_THROW(exclusive.Open());
 }
 
+TEST_F(QueryTest, AtMostTenTablesTakePartInOneQuery) {
+    QStringList tables;
+    for (int number = 1; number <= 11; ++number) {
+        tables.append(QStringLiteral("t%1").arg(number));
+        makeTable(tables.last(), {{{QStringLiteral("N"), FieldType::Integer}}, {}, {}}, {{number}});
+    }
+    const auto joinOf = [&](qsizetype count) {
+        return QStringLiteral("select count(*) from ") +
+               tables.first(count).join(QStringLiteral(", "));
+    };
+    query.SetSQL(joinOf(10));
+    query.Open();
+    EXPECT_EQ(query.Fields(0).AsInteger(), 1);
+    query.SetSQL(joinOf(11));
+    try {
+        query.Open();
+        ADD_FAILURE() << "eleven tables were queried";
+    } catch (const EngineError& error) {
+        EXPECT_EQ(error.text(), QStringLiteral("A query may use at most 10 tables."));
+    }
+    EXPECT_FALSE(query.Active());
+}
+
 TEST_F(QueryTest, AProtectedTableNeedsThePasswordToo) {
-    protectTable(path(QStringLiteral("data/groupnm.db")), QStringLiteral("pw"));
+    protectTable(path(QStringLiteral("data/groupnm.db")), QStringLiteral("pw"),
+                 quelm::testing::kTestHashIterations);
     query.SetSQL(QStringLiteral("select * from groupnm"));
     EXPECT_THROW(query.Open(), EngineError);
     session.AddPassword(QStringLiteral("pw"));

@@ -101,7 +101,7 @@ TEST_F(SessionTest, AProtectedTableOpensOnlyWithItsPasswordInTheSession) {
     const QString file =
         makeTable(QStringLiteral("abscodes"),
                   {{{QStringLiteral("CodeNo"), FieldType::Integer}}, {}, {}}, {{1}, {16}});
-    protectTable(file, QStringLiteral("s3cret!"));
+    protectTable(file, QStringLiteral("s3cret!"), quelm::testing::kTestHashIterations);
     TTable table(session);
     table.SetDatabaseName(folder());
     table.SetTableName(QStringLiteral("abscodes"));

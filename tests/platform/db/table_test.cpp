@@ -358,6 +358,65 @@ TEST_F(TableTest, EditReadsWhatAnotherProgramPostedMeanwhile) {
               (QList<QVariantList>{{QStringLiteral("Reception"), 9.5}}));
 }
 
+TEST_F(TableTest, ARecordAnotherProgramDeletedWhileBrowsedIsSteppedOverAndCannotBeEdited) {
+    table.Open();
+    ASSERT_TRUE(table.FindKey({20}));
+    execute(QStringLiteral("clocks.db"), QStringLiteral("DELETE FROM clocks WHERE ClockNo = 20"));
+    EXPECT_EQ(testing::failureCodeOf([&] { table.Edit(); }), EngineErrorCode::RecordDeleted);
+    EXPECT_EQ(table.State(), DataSetState::Browse);
+    table.Next();  // from the place the record had
+    EXPECT_EQ(clockNo(), 30);
+    table.Prior();
+    EXPECT_EQ(clockNo(), 10);
+    EXPECT_EQ(walkForward(), (QList<qint64>{10, 30}));
+}
+
+TEST_F(TableTest, ARecordAnotherProgramDeletedWhileInEditCannotBePostedButCanBeCancelled) {
+    table.Open();
+    ASSERT_TRUE(table.FindKey({20}));
+    table.Edit();
+    table.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("Kitchen"));
+    execute(QStringLiteral("clocks.db"), QStringLiteral("DELETE FROM clocks WHERE ClockNo = 20"));
+    EXPECT_EQ(testing::failureCodeOf([&] { table.Post(); }), EngineErrorCode::RecordDeleted);
+    EXPECT_EQ(table.State(), DataSetState::Edit);  // the change is still there to cancel
+    table.Cancel();
+    EXPECT_EQ(walkForward(), (QList<qint64>{10, 30}));
+    EXPECT_EQ(select(QStringLiteral("clocks.db"), QStringLiteral("SELECT count(*) FROM clocks")),
+              (QList<QVariantList>{{qint64{2}}}));
+}
+
+TEST_F(TableTest, CloseDropsAPendingEditOrInsertAndEndsTheRecordLock) {
+    const struct {
+        const char* name;
+        void (TTable::*start)();
+    } cases[] = {{"edit", &TTable::Edit}, {"insert", &TTable::Append}};
+    const auto stored = [&] {
+        return select(QStringLiteral("clocks.db"),
+                      QStringLiteral("SELECT ClockNo, Name FROM clocks ORDER BY ClockNo"));
+    };
+    const QList<QVariantList> before = stored();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool cancelled = false;
+        table.SetAfterCancel([&](TTable&) { cancelled = true; });
+        table.Open();
+        (table.*c.start)();
+        table.FieldByName(QStringLiteral("ClockNo")).SetAsInteger(40);
+        table.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("Dropped"));
+        table.Close();
+        EXPECT_FALSE(table.Active());
+        EXPECT_FALSE(cancelled);
+        EXPECT_EQ(stored(), before);
+        // The record is free for another edit at once.
+        TTable other(session);
+        other.SetDatabaseName(folder());
+        other.SetTableName(QStringLiteral("clocks"));
+        other.Open();
+        EXPECT_NO_THROW(other.Edit());
+        other.Cancel();
+    }
+}
+
 TEST_F(TableTest, RecordsAnotherProgramAddedAreFoundAndWalked) {
     table.Open();
     table.Next();  // the order has been read

@@ -99,7 +99,8 @@ TEST_F(CompanyFileTest, ACompanyMadeFromTheFormReadsBackInItWithoutPasswords) {
         R"({"users":[{"name":"M","password":"p"}],"employees":[{"reference":4,)"
         R"("works_number":"9","forename":"Al","surname":"Bo","initials":"AB","payments":[)"
         R"({"reference":3,"default_rate":1.5,"rate":2,"hours":7.25}]}]})";
-    createCompanyStoreFromJson(path(QStringLiteral("form.mdb")), form);
+    createCompanyStoreFromJson(path(QStringLiteral("form.mdb")), form, false,
+                               quelm::testing::kTestHashIterations);
     EXPECT_EQ(QJsonDocument::fromJson(companyStoreJson(path(QStringLiteral("form.mdb")))),
               QJsonDocument::fromJson(QByteArray(form).replace(R"(,"password":"p")", "")));
 }
@@ -112,7 +113,7 @@ TEST_F(CompanyFileTest, AnExistingFileIsReplacedOnlyWhenAsked) {
         << "replaced without being asked";
     EXPECT_EQ(stored(), sampleAsStored());
 
-    createCompanyStore(storePath(), smaller, true);
+    createCompanyStore(storePath(), smaller, true, quelm::testing::kTestHashIterations);
     CompanyData expected = sampleAsStored();
     expected.employees.resize(1);
     EXPECT_EQ(stored(), expected);
@@ -132,7 +133,8 @@ TEST_F(CompanyFileTest, AFailedCreateLeavesNothingBehind) {
     CompanyData repeated = sampleCompany();
     repeated.employees[3].reference = repeated.employees[0].reference;
     const QString target = path(QStringLiteral("new.mdb"));
-    EXPECT_THROW(createCompanyStore(target, repeated), Error);
+    EXPECT_THROW(createCompanyStore(target, repeated, false, quelm::testing::kTestHashIterations),
+                 Error);
     EXPECT_EQ(QDir(root()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("payroll.mdb")});
 }

@@ -1,4 +1,4 @@
-#include "link/payroll_objects/status_codes.h"
+#include "platform/payroll_objects/status_codes.h"
 #include "platform/payroll_store/company_store.h"
 #include "platform/payroll_store/lock_file.h"
 #include "tests/platform/payroll_store/store_fixture.h"
@@ -100,7 +100,8 @@ class ConcurrentPostingTest : public quelm::testing::TempFolderTest {
 protected:
     void SetUp() override {
         TempFolderTest::SetUp();
-        createCompanyStore(store(), companyForPosters());
+        createCompanyStore(store(), companyForPosters(), false,
+                           quelm::testing::kTestHashIterations);
     }
 
     QString store() const { return path(QStringLiteral("shared.mdb")); }

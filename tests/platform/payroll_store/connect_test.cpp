@@ -1,7 +1,8 @@
-#include "link/payroll_objects/status_codes.h"
 #include "link/payroll_objects/t_connection.h"
+#include "platform/payroll_objects/status_codes.h"
 #include "platform/payroll_store/company_store.h"
 #include "platform/payroll_store/lock_file.h"
+#include "platform/sqlite/sqlite_connection.h"
 #include "tests/platform/payroll_store/store_fixture.h"
 #include "tests/support/error_text.h"
 
@@ -22,7 +23,7 @@ protected:
         StoreTest::SetUp();
         CompanyData company = sampleCompany();
         company.users.push_back({QStringLiteral("clerk"), QStringLiteral("other")});
-        createCompanyStore(storePath(), company, true);
+        createCompanyStore(storePath(), company, true, quelm::testing::kTestHashIterations);
     }
 };
 
@@ -109,6 +110,27 @@ TEST_F(ConnectTest, AMissingFileOrOneThatIsNoCompanyFailsClearly) {
     // Trying a file that is no company leaves nothing beside it.
     EXPECT_FALSE(QFileInfo::exists(LockFile::pathFor(notes)));
     EXPECT_EQ(readFile(notes), QByteArray("not a company\n"));
+}
+
+TEST_F(ConnectTest, ACompanyMadeByANewerVersionIsRefusedAndLeftAsItWas) {
+    {
+        SqliteConnection file(storePath(), SqliteConnection::Mode::ReadWrite,
+                              std::chrono::milliseconds(0));
+        file.executeScript(QStringLiteral("PRAGMA user_version = 2"));
+    }
+    const QByteArray before = readFile(storePath());
+    const std::shared_ptr<IConnection> connection = storeConnectionFactory()();
+    EXPECT_EQ(connection->ConnectToDatabase(storePath(), QString::fromLatin1(kUser),
+                                            QString::fromLatin1(kPassword)),
+              kUnspecifiedError);
+    EXPECT_EQ(
+        lastError(*connection),
+        QStringLiteral("%1: The payroll company %2 was made by a newer version of this system")
+            .arg(static_cast<std::int32_t>(kUnspecifiedError))
+            .arg(storePath()));
+    std::shared_ptr<IEmployee> cursor;
+    EXPECT_TRUE(failed(connection->GetEmployee(&cursor)));
+    EXPECT_EQ(readFile(storePath()), before);
 }
 
 TEST_F(ConnectTest, NothingIsReachedBeforeConnecting) {

@@ -1,4 +1,4 @@
-#include "link/payroll_objects/status_codes.h"
+#include "platform/payroll_objects/status_codes.h"
 #include "platform/payroll_store/company_store.h"
 #include "tests/platform/payroll_store/store_fixture.h"
 
@@ -93,7 +93,7 @@ class EmptyCompanyTest : public StoreTest {};
 TEST_F(EmptyCompanyTest, HasNoCurrentEmployee) {
     CompanyData empty = sampleCompany();
     empty.employees.clear();
-    createCompanyStore(storePath(), empty, true);
+    createCompanyStore(storePath(), empty, true, quelm::testing::kTestHashIterations);
     const std::shared_ptr<IConnection> connection = connect();
     const std::shared_ptr<IEmployee> cursor = cursorOf(*connection);
 

@@ -1,6 +1,6 @@
 #include "common/error.h"
-#include "link/payroll_objects/status_codes.h"
 #include "link/payroll_objects/t_connection.h"
+#include "platform/payroll_objects/status_codes.h"
 #include "platform/payroll_store/store_faults.h"
 #include "tests/platform/payroll_store/store_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "link/payroll_objects/status_codes.h"
+#include "platform/payroll_objects/status_codes.h"
 #include "tests/platform/payroll_store/store_fixture.h"
 
 #include <gtest/gtest.h>

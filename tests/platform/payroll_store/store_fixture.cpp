@@ -1,42 +1,13 @@
 #include "tests/platform/payroll_store/store_fixture.h"
 
+#include "platform/payroll_store/company_json.h"
 #include "platform/payroll_store/company_store.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 namespace quelm::payroll::testing {
 
 CompanyData sampleCompany() {
-    CompanyData company;
-    company.users = {{QString::fromLatin1(kUser), QString::fromLatin1(kPassword)}};
-    company.employees = {
-        {1,
-         QStringLiteral("100"),
-         QStringLiteral("Ann"),
-         QStringLiteral("Lee"),
-         QStringLiteral("A"),
-         {{101, 10.0, 10.0, 0.0}, {102, 15.0, 16.0, 1.5}}},
-        {2,
-         QStringLiteral("101"),
-         QStringLiteral("Ben"),
-         QStringLiteral("Ode"),
-         QStringLiteral("B"),
-         {{101, 11.0, 11.0, 0.0}}},
-        {7,
-         QStringLiteral("AB12"),
-         QStringLiteral("Cat"),
-         QStringLiteral("Ma"),
-         QStringLiteral("C"),
-         {}},
-        {9,
-         QStringLiteral("103"),
-         QStringLiteral("Dan"),
-         QStringLiteral("Roe"),
-         QStringLiteral("DR"),
-         {{101, 9.5, 9.5, 0.0}, {103, 20.0, 21.0, 2.0}, {104, 5.0, 5.0, 0.0}}},
-    };
-    return company;
+    return parseCompanyJson(
+        quelm::testing::readSourceFixture(QStringLiteral("sample_company.json")));
 }
 
 CompanyData sampleAsStored() {
@@ -47,23 +18,9 @@ CompanyData sampleAsStored() {
     return company;
 }
 
-namespace {
-
-const QString& templateStore() {
-    static QTemporaryDir folder;
-    static const QString path = [] {
-        const QString file = folder.filePath(QStringLiteral("template.mdb"));
-        createCompanyStore(file, sampleCompany());
-        return file;
-    }();
-    return path;
-}
-
-}  // namespace
-
 void StoreTest::SetUp() {
-    TempFolderTest::SetUp();
-    ASSERT_TRUE(QFile::copy(templateStore(), storePath()));
+    quelm::testing::TempFolderTest::SetUp();
+    copyFixture(QStringLiteral("sample_company.mdb"), QStringLiteral("payroll.mdb"));
 }
 
 std::shared_ptr<IConnection> StoreTest::connect(const ConnectionFactory& factory) {

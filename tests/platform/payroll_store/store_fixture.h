@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/payroll_objects/connection_factory.h"
+#include "platform/payroll_objects/connection_factory.h"
 #include "platform/payroll_store/company_data.h"
 #include "platform/payroll_store/store_connection.h"
 #include "tests/support/temp_folder.h"
@@ -12,7 +12,8 @@ namespace quelm::payroll::testing {
 inline constexpr char kUser[] = "MANAGER";
 inline constexpr char kPassword[] = "s3cret pass";
 
-// Four employees in cursor order; the third has no payment lines.
+// Four employees in cursor order; the third has no payment lines
+// (tests/fixtures/sample_company.json).
 CompanyData sampleCompany();
 // The sample as a company file gives it back: users by name only.
 CompanyData sampleAsStored();
@@ -24,8 +25,7 @@ std::shared_ptr<IEmployeePayment> paymentsAt(IEmployee& cursor, std::int32_t ind
 // The connection's last error as "<code>: <text>".
 QString lastError(IConnection& connection);
 
-// A test with its own copy of the sample company in its folder (made once per run: hashing
-// passwords is slow on purpose).
+// A test with its own copy of the sample company in its folder.
 class StoreTest : public quelm::testing::TempFolderTest {
 protected:
     void SetUp() override;

@@ -1,5 +1,5 @@
-#include "link/payroll_objects/status_codes.h"
 #include "link/payroll_objects/t_connection.h"
+#include "platform/payroll_objects/status_codes.h"
 #include "platform/payroll_store/store_faults.h"
 #include "tests/platform/payroll_store/store_fixture.h"
 #include "tests/support/error_text.h"

@@ -1,4 +1,4 @@
-#include "link/payroll_objects/status_codes.h"
+#include "platform/payroll_objects/status_codes.h"
 
 #include <array>
 #include <utility>

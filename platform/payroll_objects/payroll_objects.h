@@ -14,8 +14,10 @@ namespace quelm::payroll {
 using Status = std::uint32_t;
 
 inline constexpr Status kOk = 0;
+// The bit that every failed status has set.
+inline constexpr Status kFailureBit = 0x80000000u;
 inline bool failed(Status status) {
-    return (status & 0x80000000u) != 0;
+    return (status & kFailureBit) != 0;
 }
 
 class ILastError {

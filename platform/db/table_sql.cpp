@@ -1,0 +1,99 @@
+#include "platform/db/table_sql.h"
+
+#include "platform/sqlite/sql_identifier.h"
+
+namespace quelm::db {
+
+namespace {
+
+QStringList quoted(const QStringList& names) {
+    QStringList result;
+    for (const QString& name : names) {
+        result.append(quoteIdentifier(name));
+    }
+    return result;
+}
+
+QString marks(qsizetype count) {
+    QStringList result;
+    for (qsizetype i = 0; i < count; ++i) {
+        result.append(QStringLiteral("?"));
+    }
+    return result.join(QStringLiteral(", "));
+}
+
+// The rowid breaks ties, so that the order is total and stable.
+QString orderBy(const QStringList& columns, bool descending) {
+    const QString direction = descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    QStringList terms;
+    for (const QString& column : quoted(columns)) {
+        terms.append(column + direction);
+    }
+    terms.append(QStringLiteral("rowid") + direction);
+    return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+QString selectFirstSql(const QString& table, const QStringList& columns, const QString& where,
+                       const QStringList& orderColumns, bool descending) {
+    QString sql =
+        QStringLiteral("SELECT ") +
+        (QStringList{QStringLiteral("rowid")} + quoted(columns)).join(QStringLiteral(", ")) +
+        QStringLiteral(" FROM ") + quoteIdentifier(table);
+    if (!where.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + where;
+    }
+    return sql + orderBy(orderColumns, descending) + QStringLiteral(" LIMIT 1");
+}
+
+QString selectRowidsSql(const QString& table, const QStringList& orderColumns) {
+    return QStringLiteral("SELECT rowid FROM ") + quoteIdentifier(table) +
+           orderBy(orderColumns, false);
+}
+
+QString countSql(const QString& table) {
+    return QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(table);
+}
+
+QString equalsCondition(const QStringList& columns) {
+    QStringList conditions;
+    for (const QString& column : quoted(columns)) {
+        conditions.append(column + QStringLiteral(" IS ?"));
+    }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+QString atOrAfterCondition(const QStringList& columns) {
+    return QLatin1Char('(') + quoted(columns).join(QStringLiteral(", ")) +
+           QStringLiteral(") >= (") + marks(columns.size()) + QLatin1Char(')');
+}
+
+QString insertSql(const QString& table, const QStringList& columns) {
+    const QString into = QStringLiteral("INSERT INTO ") + quoteIdentifier(table);
+    if (columns.isEmpty()) {
+        return into + QStringLiteral(" DEFAULT VALUES");
+    }
+    return into + QStringLiteral(" (") + quoted(columns).join(QStringLiteral(", ")) +
+           QStringLiteral(") VALUES (") + marks(columns.size()) + QLatin1Char(')');
+}
+
+QString updateSql(const QString& table, const QStringList& columns) {
+    QStringList assignments;
+    for (const QString& column : quoted(columns)) {
+        assignments.append(column + QStringLiteral(" = ?"));
+    }
+    return QStringLiteral("UPDATE ") + quoteIdentifier(table) + QStringLiteral(" SET ") +
+           assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?");
+}
+
+QString deleteSql(const QString& table) {
+    return QStringLiteral("DELETE FROM ") + quoteIdentifier(table) +
+           QStringLiteral(" WHERE rowid = ?");
+}
+
+QString attachSql(const QString& schemaName) {
+    return QStringLiteral("ATTACH DATABASE ? AS ") + quoteIdentifier(schemaName);
+}
+
+}  // namespace quelm::db

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quelm::db {
+
+// The SQL texts that tables and queries run. Names are given as they stand and always come out
+// quoted; values never enter the text: each is a '?' mark, bound in the order of the names.
+
+// The first record ("rowid" and then every column) that meets `where` (all records when empty),
+// in the order of `orderColumns` with the rowid breaking ties, or in the reverse order.
+QString selectFirstSql(const QString& table, const QStringList& columns, const QString& where,
+                       const QStringList& orderColumns, bool descending);
+// Every rowid in the order of `orderColumns`, the rowid breaking ties.
+QString selectRowidsSql(const QString& table, const QStringList& orderColumns);
+QString countSql(const QString& table);
+// "<a> IS ? AND <b> IS ?": the columns equal the values, NULL matching NULL.
+QString equalsCondition(const QStringList& columns);
+// "(<a>, <b>) >= (?, ?)": at or after the key in the columns' order.
+QString atOrAfterCondition(const QStringList& columns);
+// One record from values for `columns`; the defaults of every column when there are none.
+QString insertSql(const QString& table, const QStringList& columns);
+// The record of the rowid, bound after the values of `columns`.
+QString updateSql(const QString& table, const QStringList& columns);
+QString deleteSql(const QString& table);
+// The table file at the path bound to the one mark joins the connection under `schemaName`.
+QString attachSql(const QString& schemaName);
+
+}  // namespace quelm::db

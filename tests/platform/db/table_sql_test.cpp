@@ -1,0 +1,45 @@
+#include "platform/db/table_sql.h"
+
+#include <gtest/gtest.h>
+
+namespace quelm::db {
+namespace {
+
+const QStringList kKey{QStringLiteral("Year"), QStringLiteral("Start")};
+
+TEST(TableSqlTest, EachStatementQuotesEveryNameAndMarksEveryValue) {
+    const struct {
+        QString built;
+        const char* expected;
+    } cases[] = {
+        {selectFirstSql(QStringLiteral("sysyear"), kKey, {}, {QStringLiteral("Year")}, false),
+         R"(SELECT rowid, "Year", "Start" FROM "sysyear" ORDER BY "Year" ASC, rowid ASC LIMIT 1)"},
+        {selectFirstSql(QStringLiteral("sysyear"), kKey, QStringLiteral("rowid = ?"), {}, true),
+         R"(SELECT rowid, "Year", "Start" FROM "sysyear" WHERE rowid = ? ORDER BY rowid DESC LIMIT 1)"},
+        {selectRowidsSql(QStringLiteral("sysyear"), kKey),
+         R"(SELECT rowid FROM "sysyear" ORDER BY "Year" ASC, "Start" ASC, rowid ASC)"},
+        {countSql(QStringLiteral("sysyear")), R"(SELECT count(*) FROM "sysyear")"},
+        {equalsCondition(kKey), R"("Year" IS ? AND "Start" IS ?)"},
+        {atOrAfterCondition(kKey), R"(("Year", "Start") >= (?, ?))"},
+        {insertSql(QStringLiteral("sysyear"), kKey),
+         R"(INSERT INTO "sysyear" ("Year", "Start") VALUES (?, ?))"},
+        {insertSql(QStringLiteral("sysyear"), {}), R"(INSERT INTO "sysyear" DEFAULT VALUES)"},
+        {updateSql(QStringLiteral("sysyear"), kKey),
+         R"(UPDATE "sysyear" SET "Year" = ?, "Start" = ? WHERE rowid = ?)"},
+        {deleteSql(QStringLiteral("sysyear")), R"(DELETE FROM "sysyear" WHERE rowid = ?)"},
+        {attachSql(QStringLiteral("emdetail")), R"(ATTACH DATABASE ? AS "emdetail")"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.built, QString::fromLatin1(c.expected));
+    }
+}
+
+TEST(TableSqlTest, ANameCannotEndItsQuotes) {
+    const QString name = QStringLiteral(R"(x"; DROP TABLE t; --)");
+    EXPECT_EQ(deleteSql(name),
+              QStringLiteral(R"(DELETE FROM "x""; DROP TABLE t; --" WHERE rowid = ?)"));
+    EXPECT_EQ(equalsCondition({name}), QStringLiteral(R"("x""; DROP TABLE t; --" IS ?)"));
+}
+
+}  // namespace
+}  // namespace quelm::db
