@@ -29,10 +29,14 @@ CompanyData demonstrationCompany(const QString& password) {
     CompanyData company;
     company.users = {{QStringLiteral("MANAGER"), password}};
     company.employees = {
-        EmployeeData{1, "1001", "Alice", "Archer", "A", threePaymentLines()},
-        EmployeeData{2, "1002", "Ben", "Baker", "B", threePaymentLines()},
-        EmployeeData{3, "1003", "Cara", "Cole", "C", threePaymentLines()},
-        EmployeeData{4, "A17", QString::fromUtf8("Zoë"), "Dunn", "Z", threePaymentLines()},
+        EmployeeData{1, QStringLiteral("1001"), QStringLiteral("Alice"), QStringLiteral("Archer"),
+                     QStringLiteral("A"), threePaymentLines()},
+        EmployeeData{2, QStringLiteral("1002"), QStringLiteral("Ben"), QStringLiteral("Baker"),
+                     QStringLiteral("B"), threePaymentLines()},
+        EmployeeData{3, QStringLiteral("1003"), QStringLiteral("Cara"), QStringLiteral("Cole"),
+                     QStringLiteral("C"), threePaymentLines()},
+        EmployeeData{4, QStringLiteral("A17"), QStringLiteral("Zoë"), QStringLiteral("Dunn"),
+                     QStringLiteral("Z"), threePaymentLines()},
     };
     return company;
 }

@@ -4,38 +4,13 @@
 #include "platform/db/engine_error.h"
 #include "platform/db/session.h"
 #include "platform/db/table_password.h"
-#include "platform/sqlite/sql_identifier.h"
+#include "platform/db/table_sql.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
 namespace quelm::db {
-
-namespace {
-
-QString quotedList(const QStringList& names) {
-    QStringList quoted;
-    for (const QString& name : names) {
-        quoted.append(quoteIdentifier(name));
-    }
-    return quoted.join(QStringLiteral(", "));
-}
-
-QString createTableSql(const QString& sqlName, const TableDefinition& definition) {
-    QStringList columns;
-    for (const FieldDefinition& field : definition.fields) {
-        columns.append(quoteIdentifier(field.name) + QLatin1Char(' ') + fieldTypeName(field.type));
-    }
-    if (!definition.primaryKey.isEmpty()) {
-        columns.append(QStringLiteral("PRIMARY KEY (") + quotedList(definition.primaryKey) +
-                       QLatin1Char(')'));
-    }
-    return QStringLiteral("CREATE TABLE ") + quoteIdentifier(sqlName) + QStringLiteral(" (") +
-           columns.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
-}  // namespace
 
 QString createTable(const Session& session, const QString& databaseName, const QString& tableName,
                     const TableDefinition& definition) {
@@ -50,11 +25,9 @@ QString createTable(const Session& session, const QString& databaseName, const Q
         path + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128);
     try {
         EngineConnection connection(temporary, EngineConnection::Mode::Create);
-        connection.execute(createTableSql(sqlName, definition));
+        connection.execute(createTableSql(sqlName, definition.fields, definition.primaryKey));
         for (const IndexDefinition& index : definition.indexes) {
-            connection.execute(QStringLiteral("CREATE INDEX ") + quoteIdentifier(index.name) +
-                               QStringLiteral(" ON ") + quoteIdentifier(sqlName) +
-                               QStringLiteral(" (") + quotedList(index.fields) + QLatin1Char(')'));
+            connection.execute(createIndexSql(index.name, sqlName, index.fields));
         }
     } catch (...) {
         QFile::remove(temporary);

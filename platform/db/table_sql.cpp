@@ -92,6 +92,26 @@ QString deleteSql(const QString& table) {
            QStringLiteral(" WHERE rowid = ?");
 }
 
+QString createTableSql(const QString& table, const QList<FieldDefinition>& fields,
+                       const QStringList& primaryKey) {
+    QStringList columns;
+    for (const FieldDefinition& field : fields) {
+        columns.append(quoteIdentifier(field.name) + QLatin1Char(' ') + fieldTypeName(field.type));
+    }
+    if (!primaryKey.isEmpty()) {
+        columns.append(QStringLiteral("PRIMARY KEY (") +
+                       quoted(primaryKey).join(QStringLiteral(", ")) + QLatin1Char(')'));
+    }
+    return QStringLiteral("CREATE TABLE ") + quoteIdentifier(table) + QStringLiteral(" (") +
+           columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString createIndexSql(const QString& index, const QString& table, const QStringList& columns) {
+    return QStringLiteral("CREATE INDEX ") + quoteIdentifier(index) + QStringLiteral(" ON ") +
+           quoteIdentifier(table) + QStringLiteral(" (") +
+           quoted(columns).join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
 QString attachSql(const QString& schemaName) {
     return QStringLiteral("ATTACH DATABASE ? AS ") + quoteIdentifier(schemaName);
 }

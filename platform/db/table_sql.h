@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/db/field_value.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +27,10 @@ QString insertSql(const QString& table, const QStringList& columns);
 // The record of the rowid, bound after the values of `columns`.
 QString updateSql(const QString& table, const QStringList& columns);
 QString deleteSql(const QString& table);
+// A table of the fields, in order, with the primary key when there is one.
+QString createTableSql(const QString& table, const QList<FieldDefinition>& fields,
+                       const QStringList& primaryKey);
+QString createIndexSql(const QString& index, const QString& table, const QStringList& columns);
 // The table file at the path bound to the one mark joins the connection under `schemaName`.
 QString attachSql(const QString& schemaName);
 

@@ -28,6 +28,16 @@ TEST(TableSqlTest, EachStatementQuotesEveryNameAndMarksEveryValue) {
          R"(UPDATE "sysyear" SET "Year" = ?, "Start" = ? WHERE rowid = ?)"},
         {deleteSql(QStringLiteral("sysyear")), R"(DELETE FROM "sysyear" WHERE rowid = ?)"},
         {attachSql(QStringLiteral("emdetail")), R"(ATTACH DATABASE ? AS "emdetail")"},
+        {createTableSql(QStringLiteral("sysyear"),
+                        {{QStringLiteral("Year"), FieldType::Integer},
+                         {QStringLiteral("Start"), FieldType::Date}},
+                        {QStringLiteral("Year")}),
+         R"(CREATE TABLE "sysyear" ("Year" INTEGER, "Start" DATE, PRIMARY KEY ("Year")))"},
+        {createTableSql(QStringLiteral("usraud"), {{QStringLiteral("Code"), FieldType::Integer}},
+                        {}),
+         R"(CREATE TABLE "usraud" ("Code" INTEGER))"},
+        {createIndexSql(QStringLiteral("ByStart"), QStringLiteral("sysyear"), kKey),
+         R"(CREATE INDEX "ByStart" ON "sysyear" ("Year", "Start"))"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.built, QString::fromLatin1(c.expected));

@@ -2,5 +2,5 @@
 
 // A deliverable-shaped library for the loader's tests: one export taking a text argument.
 QUELM_EXPORT int QUELM_REGISTER_CALL TextLength(const char* text) {
-    return quelm::readTextArgument(text).size();
+    return static_cast<int>(quelm::readTextArgument(text).size());
 }
