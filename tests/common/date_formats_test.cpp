@@ -24,8 +24,8 @@ INSTANTIATE_TEST_SUITE_P(Dates, DayNumberTest,
                                            DayCase{QDate(1900, 3, 1), 61},
                                            DayCase{QDate(2000, 1, 1), 36526},
                                            DayCase{QDate(2026, 2, 26), 46079}),
-                         [](const ::testing::TestParamInfo<DayCase>& info) {
-                             return info.param.date.toString("yyyyMMdd").toStdString();
+                         [](const ::testing::TestParamInfo<DayCase>& caseInfo) {
+                             return caseInfo.param.date.toString("yyyyMMdd").toStdString();
                          });
 
 TEST(DateTimeNumberTest, TimeOfDayIsTheFractionOfTheDay) {

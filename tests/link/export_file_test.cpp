@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Gr\xfc\xdf"
                                 "e,1,\x80",
                                 {"Grüße,1,€"}}),
-    [](const ::testing::TestParamInfo<LinesCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LinesCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST_F(ExportFileTest, AMissingFileCannotBeOpened) {
     EXPECT_THROW(readExportFileLines(path("none.txt")), Error);

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"NegativePositionIsMissing", "W1,2,3", FieldPositions{-1, 2, 1}, "", 3, 2},
         ParseCase{"RateAtSixteenBitLimits", "W,32767,1", kDefaults, "W", 1, 32767},
         ParseCase{"RateAtLowerLimit", "W,-32768,1", kDefaults, "W", 1, -32768}),
-    [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ParseCase>& caseInfo) { return caseInfo.param.name; });
 
 struct BadFieldCase {
     const char* name;
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFieldCase{"RateBelowSixteenBits", "1,-32769,2", "'-32769' is not a valid integer value"},
         BadFieldCase{"RateBeyondAnyInteger", "1,99999999999999999999,2",
                      "'99999999999999999999' is not a valid integer value"}),
-    [](const ::testing::TestParamInfo<BadFieldCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BadFieldCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST(ReadHoursTest, FollowsTheGivenDecimalSeparator) {
     EXPECT_DOUBLE_EQ(readHours("37,5", QLatin1Char(',')), 37.5);

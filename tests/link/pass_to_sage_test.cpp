@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"Unable to Find Employee 999", "Rate 3 does not exists for Employee 77 - A Short"},
             {{0, 0, 6, 8.5}}},
         PostingCase{"EmptyFile", "", {}, {}, {}}),
-    [](const ::testing::TestParamInfo<PostingCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<PostingCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST_F(RunTest, ACompanyWithoutEmployeesRefusesEveryLine) {
     CompanyData empty;
@@ -216,7 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
                                          "IEmployeePayment.put_Rate", kByReferenceRefusal},
                       RefusedFailureCase{"ByReferenceNotStored", true, "IEmployee.Update",
                                          kByReferenceRefusal}),
-    [](const ::testing::TestParamInfo<RefusedFailureCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RefusedFailureCase>& caseInfo) {
+        return caseInfo.param.name;
+    });
 
 struct StoppingFailureCase {
     const char* name;
@@ -258,7 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
         StoppingFailureCase{"RateNotWritten", "IEmployeePayment.put_Rate", 1, {{4, 0, 6, 8.5}}},
         StoppingFailureCase{"EmployeeNotStored", "IEmployee.Update", 1, {{4, 0, 6, 8.5}}},
         StoppingFailureCase{"EmployeesNotRead", "IEmployee.get_WorksNumber", 2, {}}),
-    [](const ::testing::TestParamInfo<StoppingFailureCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<StoppingFailureCase>& caseInfo) {
+        return caseInfo.param.name;
+    });
 
 TEST_F(RunTest, ErrorListComesBeforeTheFailureThatEndedTheRun) {
     faults->set("IEmployee.Update", StoreFault{payroll::kUnspecifiedError, "store trouble", 0, -1});
@@ -331,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "'--.--' is not a valid floating point value"},
         StopCase{"RateOutsideSixteenBits", nullptr, "123,1,5\r\n123,65537,5\r\n",
                  "'65537' is not a valid integer value"}),
-    [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<StopCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST_F(RunTest, MissingFileIsNamedInTheMessage) {
     const RunOutcome outcome = passPath(path("NONE.TXT"));
@@ -410,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "IConnection.GetLastError",
                     "Unable to connect to Sage\rUsername or Password is Incorrect "
                     "(Invalid clipboard format)"}),
-    [](const ::testing::TestParamInfo<ConnectCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ConnectCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST_F(RunTest, AFileThatIsNoCompanyCannotBeConnectedTo) {
     registry.writeString(Hive::CurrentUser, kSettingsKey, "DBFile",
@@ -515,7 +519,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      // The window stays until the run has finished with it.
                                      EXPECT_FALSE(run.closeRequestedByUser());
                                  }}),
-    [](const ::testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<CancelCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST_F(RunTest, CancelDuringTheLastLineStillCompletesTheRun) {
     messages.onProcessPendingMessages([this] {

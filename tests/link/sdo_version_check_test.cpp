@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
               .size = 10,
               .passes = false}),
         with({.name = "NoPathValueRightLibrary", .pathValue = Installation::NoFolder})),
-    [](const ::testing::TestParamInfo<Installation>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Installation>& caseInfo) { return caseInfo.param.name; });
 
 }  // namespace
 }  // namespace quelm::link

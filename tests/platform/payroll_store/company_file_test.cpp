@@ -122,7 +122,8 @@ TEST_F(CompanyFileTest, AnExistingFileIsReplacedOnlyWhenAsked) {
 TEST_F(CompanyFileTest, ACompanyInUseIsNotReplaced) {
     const std::shared_ptr<IConnection> connection = connect();
     EXPECT_EQ(errorTextOf([&] {
-                  createCompanyStore(storePath(), CompanyData{sampleCompany().users, {}}, true);
+                  createCompanyStore(storePath(), CompanyData{sampleCompany().users, {}}, true,
+                                     quelm::testing::kTestHashIterations);
               }),
               storePath() + QStringLiteral(" is open in another program"))
         << "replaced a company in use";

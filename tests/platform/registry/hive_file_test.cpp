@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"ValueDeletion", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=-\r\n", 3},
         MalformedCase{"StrayText", true, "[HKEY_CURRENT_USER\\A]\r\nN=1\r\n", 3},
         MalformedCase{"NotText", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=\"\xff\xfe\xfd\"\r\n", 3}),
-    [](const ::testing::TestParamInfo<MalformedCase>& info) { return info.param.what; });
+    [](const ::testing::TestParamInfo<MalformedCase>& caseInfo) { return caseInfo.param.what; });
 
 }  // namespace
 }  // namespace quelm
