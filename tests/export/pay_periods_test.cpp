@@ -25,12 +25,12 @@ TEST(DayNumberTest, OutOfRangeMonthsAndDaysAreNormalised) {
         qint32 year, month, day;
         const char* date;
     } cases[] = {
-        {2021, 13, 1, "2022-01-01"},  {2021, 0, 15, "2020-12-15"},  {2021, -1, 15, "2020-11-15"},
-        {2021, 25, 1, "2023-01-01"},  {2021, -12, 1, "2019-12-01"}, {2021, 1, 0, "2020-12-31"},
-        {2021, 1, 32, "2021-02-01"},  {2020, 2, 30, "2020-03-01"},  {2021, 2, 30, "2021-03-02"},
-        {2021, 3, 0, "2021-02-28"},   {2020, 3, 0, "2020-02-29"},   {1900, 3, 0, "1900-02-28"},
-        {2000, 3, 0, "2000-02-29"},   {2021, 1, -30, "2020-12-01"}, {9999, 12, 31, "9999-12-31"},
-        {1, 1, 1, "0001-01-01"},      {1899, 12, 30, "1899-12-30"},
+        {2021, 13, 1, "2022-01-01"}, {2021, 0, 15, "2020-12-15"},  {2021, -1, 15, "2020-11-15"},
+        {2021, 25, 1, "2023-01-01"}, {2021, -12, 1, "2019-12-01"}, {2021, 1, 0, "2020-12-31"},
+        {2021, 1, 32, "2021-02-01"}, {2020, 2, 30, "2020-03-01"},  {2021, 2, 30, "2021-03-02"},
+        {2021, 3, 0, "2021-02-28"},  {2020, 3, 0, "2020-02-29"},   {1900, 3, 0, "1900-02-28"},
+        {2000, 3, 0, "2000-02-29"},  {2021, 1, -30, "2020-12-01"}, {9999, 12, 31, "9999-12-31"},
+        {1, 1, 1, "0001-01-01"},     {1899, 12, 30, "1899-12-30"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(iso(DateOfDayNumber(DayNumber(c.year, c.month, c.day))), QLatin1String(c.date))
@@ -77,7 +77,8 @@ TEST(DayNumberTest, ArithmeticOutsideTheRangeIsAnErrorNeverAWrappedNumber) {
         [] { LastWeekdayOfMonth(2021, 2147483647, 1, 5); },
     };
     for (std::size_t i = 0; i < std::size(failures); ++i) {
-        EXPECT_TRUE(errorTextOf(failures[i]).startsWith(QLatin1String("Date calculation out of range")))
+        EXPECT_TRUE(
+            errorTextOf(failures[i]).startsWith(QLatin1String("Date calculation out of range")))
             << "case " << i << ": " << errorTextOf(failures[i]).toStdString();
     }
     EXPECT_EQ(errorTextOf([] { DayNumber(9999, 12, 31); }), QLatin1String(kNoError));
@@ -208,7 +209,8 @@ TEST(PeriodDatesTest, ConsecutivePeriodsOfEveryKindMeet) {
                 const TPeriodDates period = PeriodDates(kind, weekday, number, on("2020-02-29"));
                 const TPeriodDates next = PeriodDates(kind, weekday, number + 1, on("2020-02-29"));
                 ASSERT_LE(period.First, period.Last) << kind << ' ' << weekday << ' ' << number;
-                ASSERT_EQ(period.Last.addDays(1), next.First) << kind << ' ' << weekday << ' ' << number;
+                ASSERT_EQ(period.Last.addDays(1), next.First)
+                    << kind << ' ' << weekday << ' ' << number;
             }
         }
     }
@@ -220,10 +222,11 @@ TEST(MaxPeriodNumberTest, FollowsTheKindAndTheYearsLength) {
         qint32 periodCount;
         std::optional<qint32> highest;
     } cases[] = {
-        {Kind::Weekly, 52, 52},         {Kind::Weekly, 53, 53},         {Kind::BiWeekly, 52, 26},
-        {Kind::BiWeekly, 53, 26},       {Kind::MonthlyOnDate, 53, 12},  {Kind::MonthlyLastDay, 52, 12},
-        {Kind::CalendarMonthly, 52, 12}, {Kind::FourWeekly, 53, 13},   {6, 52, std::nullopt},
-        {-1, 52, std::nullopt},
+        {Kind::Weekly, 52, 52},          {Kind::Weekly, 53, 53},
+        {Kind::BiWeekly, 52, 26},        {Kind::BiWeekly, 53, 26},
+        {Kind::MonthlyOnDate, 53, 12},   {Kind::MonthlyLastDay, 52, 12},
+        {Kind::CalendarMonthly, 52, 12}, {Kind::FourWeekly, 53, 13},
+        {6, 52, std::nullopt},           {-1, 52, std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MaxPeriodNumber(c.kind, TPayYearInfo{on("2021-01-01"), c.periodCount}), c.highest)
