@@ -3,6 +3,8 @@
 #include "cli/data_command.h"
 #include "cli/demo_command.h"
 #include "cli/pass_command.h"
+#include "cli/periods_command.h"
+#include "cli/rates_command.h"
 #include "cli/settings_command.h"
 #include "common/error.h"
 #include "common/format_settings.h"
@@ -21,6 +23,8 @@ constexpr Command kCommands[] = {
     {"data", kDataUsage, runDataCommand},
     {"demo", kDemoUsage, runDemoCommand},
     {"pass", kPassUsage, runPassCommand},
+    {"periods", kPeriodsUsage, runPeriodsCommand},
+    {"rates", kRatesUsage, runRatesCommand},
     {"settings", kSettingsUsage, runSettingsCommand},
 };
 
