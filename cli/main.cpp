@@ -3,6 +3,7 @@
 #include "cli/data_command.h"
 #include "cli/demo_command.h"
 #include "cli/pass_command.h"
+#include "cli/register_command.h"
 #include "cli/settings_command.h"
 #include "common/error.h"
 #include "common/format_settings.h"
@@ -21,6 +22,7 @@ constexpr Command kCommands[] = {
     {"data", kDataUsage, runDataCommand},
     {"demo", kDemoUsage, runDemoCommand},
     {"pass", kPassUsage, runPassCommand},
+    {"register", kRegisterUsage, runRegisterCommand},
     {"settings", kSettingsUsage, runSettingsCommand},
 };
 
