@@ -12,6 +12,8 @@
 namespace quelm::legacy {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 using payroll::CompanyData;
 using payroll::EmployeeData;
 using payroll::StoreFault;
@@ -100,8 +102,9 @@ TEST_F(PayrollSdoTest, ConnectingFillsCompanyAndEmployeeThroughOneNewConnection)
     EXPECT_EQ(employee, nullptr);
 
     EXPECT_EQ(sdo.ConnectToDB(storePath(), kUserName, kRightPassword), SdoResult::ok());
-    EXPECT_EQ(log.calls(), QStringList({"new Connection", "IConnection.ConnectToDatabase",
-                                        "IConnection.GetCompany", "IConnection.GetEmployee"}));
+    EXPECT_EQ(log.calls(),
+              QStringList({u"new Connection"_s, u"IConnection.ConnectToDatabase"_s,
+                           u"IConnection.GetCompany"_s, u"IConnection.GetEmployee"_s}));
     EXPECT_TRUE(messages.texts().isEmpty());
     sdo.Company(company);
     sdo.Employee(employee);
@@ -111,7 +114,7 @@ TEST_F(PayrollSdoTest, ConnectingFillsCompanyAndEmployeeThroughOneNewConnection)
     // Connecting again uses the same connection and replaces the cursor.
     log.clear();
     EXPECT_EQ(sdo.ConnectToDB(storePath(), kUserName, kRightPassword), SdoResult::ok());
-    EXPECT_FALSE(log.calls().contains("new Connection"));
+    EXPECT_FALSE(log.calls().contains(u"new Connection"_s));
     std::shared_ptr<payroll::IEmployee> again;
     sdo.Employee(again);
     EXPECT_NE(again, employee);
@@ -125,10 +128,11 @@ TEST_F(PayrollSdoTest, AWrongPasswordShowsThePayrollErrorAndLeavesCompanyAndEmpl
     EXPECT_EQ(box.buttons, MessageButtons(MessageButton::Ok));
     // 0x8004006A read as the signed number it is.
     EXPECT_EQ(box.text,
-              "Payroll SDO generated the following error: -2147221398 "
-              "Invalid clipboard format");
-    EXPECT_EQ(log.calls(), QStringList({"new Connection", "IConnection.ConnectToDatabase",
-                                        "new LastError", "ILastError.Value", "ILastError.Text"}));
+              u"Payroll SDO generated the following error: -2147221398 "_s
+              u"Invalid clipboard format"_s);
+    EXPECT_EQ(log.calls(),
+              QStringList({u"new Connection"_s, u"IConnection.ConnectToDatabase"_s,
+                           u"new LastError"_s, u"ILastError.Value"_s, u"ILastError.Text"_s}));
     std::shared_ptr<payroll::ICompany> company;
     std::shared_ptr<payroll::IEmployee> employee;
     sdo.Company(company);
@@ -140,8 +144,8 @@ TEST_F(PayrollSdoTest, AWrongPasswordShowsThePayrollErrorAndLeavesCompanyAndEmpl
 TEST_F(PayrollSdoTest, AFailureAfterTheCompanyKeepsTheCompanyAndShowsTheStoresText) {
     storeFailure("IConnection.GetEmployee", payroll::kUnspecifiedError, "Employees are locked");
     EXPECT_EQ(sdo.ConnectToDB(storePath(), kUserName, kRightPassword), SdoResult::ok());
-    EXPECT_EQ(messages.texts(), QStringList{"Payroll SDO generated the following error: "
-                                            "-2147467259 Employees are locked"});
+    EXPECT_EQ(messages.texts(), QStringList{u"Payroll SDO generated the following error: "_s
+                                            u"-2147467259 Employees are locked"_s});
     std::shared_ptr<payroll::ICompany> company;
     std::shared_ptr<payroll::IEmployee> employee;
     sdo.Company(company);
@@ -159,8 +163,8 @@ TEST_F(PayrollSdoTest, OnlyAFailureToDescribeTheFailureReachesTheCaller) {
 
 TEST_F(PayrollSdoTest, DisconnectingANeverConnectedInstanceMakesAConnectionToTellItSo) {
     EXPECT_EQ(sdo.DisconnectDB(), SdoResult::ok());
-    EXPECT_EQ(log.calls(),
-              QStringList({"new Connection", "IConnection.Disconnect", "Connection released"}));
+    EXPECT_EQ(log.calls(), QStringList({u"new Connection"_s, u"IConnection.Disconnect"_s,
+                                        u"Connection released"_s}));
 }
 
 TEST_F(PayrollSdoTest, DisconnectingEmptiesEveryMember) {
@@ -169,7 +173,7 @@ TEST_F(PayrollSdoTest, DisconnectingEmptiesEveryMember) {
     std::shared_ptr<payroll::IEmployee> employee;
     sdo.Employee(employee);
     EXPECT_EQ(employee, nullptr);
-    EXPECT_EQ(log.calls(), QStringList({"IConnection.Disconnect", "Connection released"}));
+    EXPECT_EQ(log.calls(), QStringList({u"IConnection.Disconnect"_s, u"Connection released"_s}));
     Employee untouched;
     EXPECT_EQ(current(untouched).status, payroll::kInvalidPointer);
 
@@ -177,7 +181,7 @@ TEST_F(PayrollSdoTest, DisconnectingEmptiesEveryMember) {
     std::shared_ptr<payroll::IConnection> connection;
     EXPECT_EQ(sdo.Connection(connection), SdoResult::ok());
     EXPECT_NE(connection, nullptr);
-    EXPECT_TRUE(log.calls().endsWith("new Connection"));
+    EXPECT_TRUE(log.calls().endsWith(u"new Connection"_s));
 }
 
 TEST_F(PayrollSdoTest, DataObjectFailuresPassThroughWithTheComponentsDescription) {
@@ -189,7 +193,7 @@ TEST_F(PayrollSdoTest, DataObjectFailuresPassThroughWithTheComponentsDescription
     Employee employee;
     EXPECT_EQ(
         sdo.GetEmployee(employee.ref, employee.surname, employee.forname, employee.employeeNo, 4),
-        (SdoResult{payroll::kInvalidIndex, {}, "No employee at index 4 of 4"}));
+        (SdoResult{payroll::kInvalidIndex, {}, u"No employee at index 4 of 4"_s}));
     EXPECT_EQ(employee, Employee());
 
     const SdoResult disconnectFailure =
@@ -199,7 +203,7 @@ TEST_F(PayrollSdoTest, DataObjectFailuresPassThroughWithTheComponentsDescription
 
 TEST_F(PayrollSdoTest, AMissingDataObjectsClassFailsAsNotRegistered) {
     PayrollSDO orphan({[] { return nullptr; }, [] { return nullptr; }, {}}, messages);
-    const SdoResult notRegistered{payroll::kClassNotRegistered, {}, "Class not registered"};
+    const SdoResult notRegistered{payroll::kClassNotRegistered, {}, u"Class not registered"_s};
     std::shared_ptr<payroll::IConnection> connection;
     EXPECT_EQ(orphan.Connection(connection), notRegistered);
     EXPECT_EQ(orphan.DisconnectDB(), notRegistered);
@@ -215,30 +219,30 @@ TEST_F(PayrollSdoTest, WalksEveryEmployeeInCursorOrder) {
     while (next()) {
         walked.append(current());
     }
-    EXPECT_EQ(walked, (QList<Employee>{{1, "Lee", "Ann", "100", 0},
-                                       {2, "Ode", "Ben", "101", 1},
-                                       {7, "Ma", "Cat", "AB12", 2},
-                                       {9, "Roe", "Dan", "103", 3}}));
+    EXPECT_EQ(walked, (QList<Employee>{{1, u"Lee"_s, u"Ann"_s, u"100"_s, 0},
+                                       {2, u"Ode"_s, u"Ben"_s, u"101"_s, 1},
+                                       {7, u"Ma"_s, u"Cat"_s, u"AB12"_s, 2},
+                                       {9, u"Roe"_s, u"Dan"_s, u"103"_s, 3}}));
 
     // On the last employee: no move, and false again.
     log.clear();
     EXPECT_FALSE(next());
-    EXPECT_EQ(log.calls(), QStringList({"IEmployee.Index", "IEmployee.Count"}));
+    EXPECT_EQ(log.calls(), QStringList({u"IEmployee.Index"_s, u"IEmployee.Count"_s}));
     EXPECT_EQ(current().index, 3);
 
     // GetEmployee leaves the cursor on that employee.
     Employee third;
     EXPECT_EQ(sdo.GetEmployee(third.ref, third.surname, third.forname, third.employeeNo, 2),
               SdoResult::ok());
-    EXPECT_EQ(third, (Employee{7, "Ma", "Cat", "AB12", -1}));
+    EXPECT_EQ(third, (Employee{7, u"Ma"_s, u"Cat"_s, u"AB12"_s, -1}));
     EXPECT_EQ(current().index, 2);
 }
 
 TEST_F(PayrollSdoTest, NextOnASingleEmployeeIsFalseAtOnce) {
-    connect(companyWith({{5, "500", "Eve", "Poe", "E", {}}}));
+    connect(companyWith({{5, u"500"_s, u"Eve"_s, u"Poe"_s, u"E"_s, {}}}));
     EXPECT_EQ(sdo.FirstEmployee(), SdoResult::ok());
     EXPECT_FALSE(next());
-    EXPECT_FALSE(log.calls().contains("IEmployee.MoveNext"));
+    EXPECT_FALSE(log.calls().contains(u"IEmployee.MoveNext"_s));
 }
 
 TEST_F(PayrollSdoTest, NextIsFalseWhenAnyOfItsCallsFails) {
@@ -251,15 +255,15 @@ TEST_F(PayrollSdoTest, NextIsFalseWhenAnyOfItsCallsFails) {
 }
 
 TEST_F(PayrollSdoTest, AReferenceBeyondSixteenBitsIsAnOverflowLeavingTheLaterOutputs) {
-    connect(
-        companyWith({{40000, "400", "Max", "Big", "M", {}}, {2, "101", "Ben", "Ode", "B", {}}}));
+    connect(companyWith({{40000, u"400"_s, u"Max"_s, u"Big"_s, u"M"_s, {}},
+                         {2, u"101"_s, u"Ben"_s, u"Ode"_s, u"B"_s, {}}}));
     Employee employee;
-    EXPECT_EQ(current(employee), (SdoResult{kOverflow, {}, kOverflowText}));
+    EXPECT_EQ(current(employee), (SdoResult{kOverflow, {}, QString::fromLatin1(kOverflowText)}));
     EXPECT_EQ(employee, Employee());
-    EXPECT_EQ(log.calls(), QStringList{"IEmployee.Reference"});
+    EXPECT_EQ(log.calls(), QStringList{u"IEmployee.Reference"_s});
 
     EXPECT_TRUE(next());
-    EXPECT_EQ(current(), (Employee{2, "Ode", "Ben", "101", 1}));
+    EXPECT_EQ(current(), (Employee{2, u"Ode"_s, u"Ben"_s, u"101"_s, 1}));
 }
 
 struct PostingCase {
@@ -301,43 +305,43 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PayrollSdoTest, PostingCallsTheDataObjectsInTheirOrder) {
     connect();
     EXPECT_EQ(sdo.AddEmployeePayment(0, 4, 1, true), SdoResult::ok());
-    EXPECT_EQ(
-        log.calls(),
-        QStringList({"IEmployee.MoveTo", "IEmployee.GetPayment", "IEmployeePayment.MoveTo",
-                     "IEmployeePayment.Hours=", "IEmployeePayment.DefaultRate",
-                     "IEmployeePayment.Rate=", "IEmployee.Update", "IEmployeePayment released"}));
+    EXPECT_EQ(log.calls(),
+              QStringList({u"IEmployee.MoveTo"_s, u"IEmployee.GetPayment"_s,
+                           u"IEmployeePayment.MoveTo"_s, u"IEmployeePayment.Hours="_s,
+                           u"IEmployeePayment.DefaultRate"_s, u"IEmployeePayment.Rate="_s,
+                           u"IEmployee.Update"_s, u"IEmployeePayment released"_s}));
     log.clear();
     EXPECT_EQ(sdo.AddEmployeePaymentCompany(0, 4, 102, false), SdoResult::ok());
-    EXPECT_EQ(
-        log.calls(),
-        QStringList({"IEmployee.MoveTo", "IEmployee.GetPayment", "IEmployeePayment.MoveFirst",
-                     "IEmployeePayment.Count", "IEmployeePayment.Reference",
-                     "IEmployeePayment.MoveNext", "IEmployeePayment.Reference",
-                     "IEmployeePayment.Hours=", "IEmployee.Update", "IEmployeePayment released"}));
+    EXPECT_EQ(log.calls(),
+              QStringList({u"IEmployee.MoveTo"_s, u"IEmployee.GetPayment"_s,
+                           u"IEmployeePayment.MoveFirst"_s, u"IEmployeePayment.Count"_s,
+                           u"IEmployeePayment.Reference"_s, u"IEmployeePayment.MoveNext"_s,
+                           u"IEmployeePayment.Reference"_s, u"IEmployeePayment.Hours="_s,
+                           u"IEmployee.Update"_s, u"IEmployeePayment released"_s}));
 }
 
 TEST_F(PayrollSdoTest, AMissingLineIsShownAndTheOperationSucceedsWritingNothing) {
     struct Case {
         const char* name;
         std::function<SdoResult(PayrollSDO&)> post;
-        const char* shown;
+        QString shown;
     };
     const Case cases[] = {
         {"position past the two lines",
          [](PayrollSDO& payroll) { return payroll.AddEmployeePayment(0, 8, 2, true); },
-         "Rate 3 does not exists for Employee 100 - A Lee"},
+         u"Rate 3 does not exists for Employee 100 - A Lee"_s},
         {"reference no line carries",
          [](PayrollSDO& payroll) { return payroll.AddEmployeePaymentCompany(0, 8, 999, true); },
-         "Rate 999 does not exists for Employee 100 - A Lee"},
+         u"Rate 999 does not exists for Employee 100 - A Lee"_s},
         {"employee without lines",
          [](PayrollSDO& payroll) { return payroll.AddEmployeePaymentCompany(2, 8, 101, false); },
-         "Rate 101 does not exists for Employee AB12 - C Ma"},
+         u"Rate 101 does not exists for Employee AB12 - C Ma"_s},
         {"the store refusing the line",
          [this](PayrollSDO& payroll) {
              storeFailure("IEmployeePayment.MoveTo", payroll::kUnspecifiedError, "Busy");
              return payroll.AddEmployeePayment(3, 8, 0, false);
          },
-         "Rate 1 does not exists for Employee 103 - DR Roe"},
+         u"Rate 1 does not exists for Employee 103 - DR Roe"_s},
     };
     connect();
     for (const Case& posting : cases) {
@@ -371,11 +375,11 @@ TEST_F(PayrollSdoTest, FailuresOutsideTheLineSearchFailWithTheRateText) {
         log.clear();
         storeFailure(failure.failing, payroll::kUnspecifiedError, "Refused");
         EXPECT_EQ(sdo.AddEmployeePayment(1, 6, 0, true),
-                  (SdoResult{kPaymentFailed, "PayrollSDO",
-                             "Rate 1 does not exists for Employee 101 - B Ode"}));
+                  (SdoResult{kPaymentFailed, u"PayrollSDO"_s,
+                             u"Rate 1 does not exists for Employee 101 - B Ode"_s}));
         faults->clear(QLatin1String(failure.failing));
         EXPECT_TRUE(messages.texts().isEmpty());
-        EXPECT_EQ(log.calls().contains("IEmployeePayment.Hours="), failure.hoursWrittenFirst);
+        EXPECT_EQ(log.calls().contains(u"IEmployeePayment.Hours="_s), failure.hoursWrittenFirst);
         // Writes that were never stored do not reach the company.
         EXPECT_EQ(stored(), payroll::testing::sampleAsStored());
     }
@@ -385,17 +389,18 @@ TEST_F(PayrollSdoTest, AFailingUpdateFailsAfterTheHoursWentThroughTheLine) {
     connect();
     storeFailure("IEmployee.Update", payroll::kDiskFull, "Disk full");
     EXPECT_EQ(sdo.AddEmployeePaymentCompany(0, 6, 101, false),
-              (SdoResult{kPaymentFailed, "PayrollSDO",
-                         "Rate 101 does not exists for Employee 100 - A Lee"}));
+              (SdoResult{kPaymentFailed, u"PayrollSDO"_s,
+                         u"Rate 101 does not exists for Employee 100 - A Lee"_s}));
     const QStringList calls = log.calls();
-    EXPECT_LT(calls.indexOf("IEmployeePayment.Hours="), calls.indexOf("IEmployee.Update"));
-    EXPECT_LT(calls.indexOf("IEmployee.Update"), calls.indexOf("IEmployeePayment released"));
+    EXPECT_LT(calls.indexOf(u"IEmployeePayment.Hours="_s), calls.indexOf(u"IEmployee.Update"_s));
+    EXPECT_LT(calls.indexOf(u"IEmployee.Update"_s), calls.indexOf(u"IEmployeePayment released"_s));
     EXPECT_EQ(stored(), payroll::testing::sampleAsStored());
 }
 
 TEST_F(PayrollSdoTest, WhatStopsTheRateTextIsTheFailureReturned) {
     connect();
-    EXPECT_EQ(sdo.AddEmployeePayment(0, 1, 32767, false), (SdoResult{kOverflow, {}, kOverflowText}))
+    EXPECT_EQ(sdo.AddEmployeePayment(0, 1, 32767, false),
+              (SdoResult{kOverflow, {}, QString::fromLatin1(kOverflowText)}))
         << "the rate number 32768 does not fit 16 bits";
     const SdoResult initialsFailure =
         storeFailure("IEmployee.get_Initials", payroll::kUnspecifiedError, "No initials");
@@ -404,7 +409,7 @@ TEST_F(PayrollSdoTest, WhatStopsTheRateTextIsTheFailureReturned) {
 }
 
 TEST_F(PayrollSdoTest, EmployeeOperationsBeforeConnectingFailAsAnEmptyReference) {
-    const SdoResult empty{payroll::kInvalidPointer, {}, "Invalid pointer"};
+    const SdoResult empty{payroll::kInvalidPointer, {}, u"Invalid pointer"_s};
     EXPECT_EQ(sdo.FirstEmployee(), empty);
     Employee employee;
     EXPECT_EQ(current(employee), empty);

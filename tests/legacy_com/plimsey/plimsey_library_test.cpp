@@ -128,6 +128,26 @@ TEST_F(PlimseyLibraryTest, WalksAndPostsThroughTheCInterface) {
     EXPECT_EQ(canUnloadNow(), 0u);
 }
 
+TEST_F(PlimseyLibraryTest, ARefusedLoginIsShownWithThePayrollsLastError) {
+    PlimseyPayrollSDO* sdo = create();
+    ASSERT_NE(sdo, nullptr);
+    qputenv("QUELM_MESSAGES", "console");
+    ::testing::internal::CaptureStderr();
+    const QByteArray store = storePath().toUtf8();
+    const PlimseyStatus status = entry<decltype(PayrollSDO_ConnectToDB)>("PayrollSDO_ConnectToDB")(
+        sdo, store.constData(), payroll::testing::kUser, "wrong");
+    const std::string shown = ::testing::internal::GetCapturedStderr();
+    qunsetenv("QUELM_MESSAGES");
+    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(shown,
+              "message: Payroll SDO generated the following error: -2147221398 Invalid clipboard "
+              "format\n");
+    void* company = &company;
+    EXPECT_EQ(entry<decltype(PayrollSDO_Company)>("PayrollSDO_Company")(sdo, &company), 0u);
+    EXPECT_EQ(company, nullptr);
+    entry<decltype(PayrollSDO_Release)>("PayrollSDO_Release")(sdo);
+}
+
 TEST_F(PlimseyLibraryTest, AFailedCallLeavesItsErrorInformation) {
     PlimseyPayrollSDO* sdo = create();
     ASSERT_NE(sdo, nullptr);
