@@ -5,6 +5,7 @@
 #include "cli/pass_command.h"
 #include "cli/periods_command.h"
 #include "cli/rates_command.h"
+#include "cli/register_command.h"
 #include "cli/settings_command.h"
 #include "common/error.h"
 #include "common/format_settings.h"
@@ -25,6 +26,7 @@ constexpr Command kCommands[] = {
     {"pass", kPassUsage, runPassCommand},
     {"periods", kPeriodsUsage, runPeriodsCommand},
     {"rates", kRatesUsage, runRatesCommand},
+    {"register", kRegisterUsage, runRegisterCommand},
     {"settings", kSettingsUsage, runSettingsCommand},
 };
 

@@ -10,4 +10,8 @@ namespace quelm::payroll {
 // the payroll data objects.
 using ConnectionFactory = std::function<std::shared_ptr<IConnection>()>;
 
+// Creates a LastError object, which reports the component's latest failure; only the legacy class
+// creates its own instead of asking the connection.
+using LastErrorFactory = std::function<std::shared_ptr<ILastError>()>;
+
 }  // namespace quelm::payroll

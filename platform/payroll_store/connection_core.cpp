@@ -5,7 +5,9 @@
 
 namespace quelm::payroll {
 
-ConnectionCore::ConnectionCore(std::shared_ptr<StoreFaults> faults) : faults_(std::move(faults)) {}
+ConnectionCore::ConnectionCore(std::shared_ptr<StoreFaults> faults,
+                               std::shared_ptr<FailureRecord> componentFailure)
+    : faults_(std::move(faults)), componentFailure_(std::move(componentFailure)) {}
 
 void ConnectionCore::raiseInjectedFault(const char* operation) {
     if (!faults_) {
@@ -20,6 +22,9 @@ Status ConnectionCore::record(Status status, const QString& text) {
     // The code is the status itself, read as the signed 32-bit number it is.
     lastCode_ = static_cast<std::int32_t>(status);
     lastText_ = text;
+    if (componentFailure_) {
+        *componentFailure_ = {lastCode_, text};
+    }
     return status;
 }
 

@@ -14,11 +14,19 @@ namespace quelm::payroll {
 
 class StoreFaults;
 
+// A failure as the data objects describe it: the status as a signed number, and the text.
+struct FailureRecord {
+    std::int32_t code = 0;
+    QString text;
+};
+
 // What a store connection shares with every object obtained from it: the last failure, which
-// GetLastError reports, and the test hook's faults (none in production).
+// GetLastError reports, and the test hook's faults (none in production). Each failure is also
+// recorded in `componentFailure` when given: the latest failure of the whole component.
 class ConnectionCore {
 public:
-    explicit ConnectionCore(std::shared_ptr<StoreFaults> faults);
+    explicit ConnectionCore(std::shared_ptr<StoreFaults> faults,
+                            std::shared_ptr<FailureRecord> componentFailure = nullptr);
 
     // Runs one operation of the data objects. A fault due for `operation` (unless null), or a
     // failure thrown by `body`, becomes the returned status and the last error; `body` writes
@@ -49,6 +57,7 @@ private:
     Status recordUnexpected(const std::exception& failure);
 
     std::shared_ptr<StoreFaults> faults_;
+    std::shared_ptr<FailureRecord> componentFailure_;
     std::int32_t lastCode_ = 0;
     QString lastText_;
 };

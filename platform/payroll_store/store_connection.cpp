@@ -19,11 +19,11 @@ private:
     std::shared_ptr<StoreSession> session_;
 };
 
-// The last failure as it stood when it was asked for.
+// A failure as it stood when it was asked for.
 class StoreLastError final : public ILastError {
 public:
-    explicit StoreLastError(std::shared_ptr<ConnectionCore> core)
-        : core_(std::move(core)), code_(core_->lastCode()), text_(core_->lastText()) {}
+    StoreLastError(std::shared_ptr<ConnectionCore> core, const FailureRecord& failure)
+        : core_(std::move(core)), code_(failure.code), text_(failure.text) {}
 
     Status get_Code(std::int32_t* code) override {
         return core_->run("ILastError.get_Code", [&] { outValue(code) = code_; });
@@ -40,8 +40,9 @@ private:
 
 class StoreConnection final : public IConnection {
 public:
-    explicit StoreConnection(std::shared_ptr<StoreFaults> faults)
-        : core_(std::make_shared<ConnectionCore>(std::move(faults))) {}
+    StoreConnection(std::shared_ptr<StoreFaults> faults,
+                    std::shared_ptr<FailureRecord> componentFailure)
+        : core_(std::make_shared<ConnectionCore>(std::move(faults), std::move(componentFailure))) {}
 
     Status ConnectToDatabase(const QString& databasePath, const QString& userName,
                              const QString& password) override {
@@ -74,8 +75,10 @@ public:
     }
 
     Status GetLastError(std::shared_ptr<ILastError>* lastError) override {
-        return core_->run("IConnection.GetLastError",
-                          [&] { outValue(lastError) = std::make_shared<StoreLastError>(core_); });
+        return core_->run("IConnection.GetLastError", [&] {
+            outValue(lastError) = std::make_shared<StoreLastError>(
+                core_, FailureRecord{core_->lastCode(), core_->lastText()});
+        });
     }
 
 private:
@@ -107,8 +110,28 @@ ConnectionFactory storeConnectionFactory() {
 
 ConnectionFactory storeConnectionFactory(std::shared_ptr<StoreFaults> faults) {
     return [faults = std::move(faults)]() -> std::shared_ptr<IConnection> {
-        return std::make_shared<StoreConnection>(faults);
+        return std::make_shared<StoreConnection>(faults, nullptr);
     };
+}
+
+StoreComponent::StoreComponent(std::shared_ptr<StoreFaults> faults)
+    : faults_(std::move(faults)), latestFailure_(std::make_shared<FailureRecord>()) {}
+
+ConnectionFactory StoreComponent::connectionFactory() const {
+    return [faults = faults_, latest = latestFailure_]() -> std::shared_ptr<IConnection> {
+        return std::make_shared<StoreConnection>(faults, latest);
+    };
+}
+
+LastErrorFactory StoreComponent::lastErrorFactory() const {
+    return [faults = faults_, latest = latestFailure_]() -> std::shared_ptr<ILastError> {
+        return std::make_shared<StoreLastError>(std::make_shared<ConnectionCore>(faults, latest),
+                                                *latest);
+    };
+}
+
+QString StoreComponent::latestFailureText() const {
+    return latestFailure_->text;
 }
 
 }  // namespace quelm::payroll

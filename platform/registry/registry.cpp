@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -15,8 +16,15 @@ namespace quelm {
 namespace {
 
 QString rootName(Hive hive) {
-    return hive == Hive::CurrentUser ? QStringLiteral("HKEY_CURRENT_USER")
-                                     : QStringLiteral("HKEY_LOCAL_MACHINE");
+    switch (hive) {
+        case Hive::CurrentUser:
+            return QStringLiteral("HKEY_CURRENT_USER");
+        case Hive::LocalMachine:
+            return QStringLiteral("HKEY_LOCAL_MACHINE");
+        case Hive::ClassesRoot:
+            return QStringLiteral("HKEY_CLASSES_ROOT");
+    }
+    return {};
 }
 
 // A missing file is an empty hive.
@@ -72,7 +80,10 @@ Registry::Registry(const QString& folder)
                QDir(folder).filePath(QStringLiteral("HKEY_LOCAL_MACHINE.reg"))) {}
 
 Registry::Registry(const QString& currentUserFile, const QString& localMachineFile)
-    : currentUserFile_(currentUserFile), localMachineFile_(localMachineFile) {}
+    : currentUserFile_(currentUserFile),
+      localMachineFile_(localMachineFile),
+      classesRootFile_(
+          QFileInfo(localMachineFile).dir().filePath(QStringLiteral("HKEY_CLASSES_ROOT.reg"))) {}
 
 Registry Registry::fromEnvironment() {
     const QString folder = qEnvironmentVariable("QUELM_REGISTRY");
@@ -86,7 +97,15 @@ Registry Registry::fromEnvironment() {
 }
 
 QString Registry::hiveFile(Hive hive) const {
-    return hive == Hive::CurrentUser ? currentUserFile_ : localMachineFile_;
+    switch (hive) {
+        case Hive::CurrentUser:
+            return currentUserFile_;
+        case Hive::LocalMachine:
+            return localMachineFile_;
+        case Hive::ClassesRoot:
+            return classesRootFile_;
+    }
+    return {};
 }
 
 std::optional<RegistryKey> Registry::readKey(Hive hive, const QString& key) const {

@@ -12,7 +12,7 @@
 
 namespace quelm {
 
-enum class Hive { CurrentUser, LocalMachine };
+enum class Hive { CurrentUser, LocalMachine, ClassesRoot };
 
 enum class RegistryType { String, ExpandString, DWord, Binary };
 
@@ -64,8 +64,11 @@ private:
 // atomically. Failures throw quelm::Error; a malformed file names the file and line.
 class Registry {
 public:
-    // The hive files inside `folder` ("HKEY_CURRENT_USER.reg", "HKEY_LOCAL_MACHINE.reg").
+    // The hive files inside `folder` ("HKEY_CURRENT_USER.reg", "HKEY_LOCAL_MACHINE.reg",
+    // "HKEY_CLASSES_ROOT.reg").
     explicit Registry(const QString& folder);
+    // HKEY_CLASSES_ROOT, where servers register their classes, is machine-wide: its file
+    // "HKEY_CLASSES_ROOT.reg" lies beside the machine's hive file.
     Registry(const QString& currentUserFile, const QString& localMachineFile);
     // QUELM_REGISTRY when set, else the user's and the machine's configuration folders.
     static Registry fromEnvironment();
@@ -94,6 +97,7 @@ public:
 private:
     QString currentUserFile_;
     QString localMachineFile_;
+    QString classesRootFile_;
 };
 
 }  // namespace quelm

@@ -152,6 +152,40 @@ TEST_F(ConnectTest, NoFailureYetMeansCodeZeroAndNoText) {
     EXPECT_EQ(lastError(*connection), QStringLiteral("0: "));
 }
 
+// What a LastError object of the component says, read through its Code and Text.
+QString describedBy(const std::shared_ptr<ILastError>& lastError) {
+    std::int32_t code = 0;
+    QString text;
+    EXPECT_EQ(lastError->get_Code(&code), kOk);
+    EXPECT_EQ(lastError->get_Text(&text), kOk);
+    return QStringLiteral("%1: %2").arg(code).arg(text);
+}
+
+TEST_F(ConnectTest, ALastErrorCreatedOnItsOwnReportsTheComponentsLatestFailure) {
+    const StoreComponent component;
+    const std::shared_ptr<ILastError> early = component.lastErrorFactory()();
+    EXPECT_EQ(describedBy(early), QStringLiteral("0: "));
+
+    const std::shared_ptr<IConnection> refused = component.connectionFactory()();
+    ASSERT_EQ(refused->ConnectToDatabase(storePath(), QString::fromLatin1(kUser),
+                                         QStringLiteral("wrong")),
+              kInvalidClipboardFormat);
+    EXPECT_EQ(describedBy(component.lastErrorFactory()()),
+              QStringLiteral("-2147221398: Invalid clipboard format"));
+    EXPECT_EQ(describedBy(early), QStringLiteral("0: ")) << "it tells what stood when created";
+    EXPECT_EQ(component.latestFailureText(), QStringLiteral("Invalid clipboard format"));
+
+    // Any connection of the component, and any object obtained from one, records there.
+    const std::shared_ptr<IConnection> other = connect(component.connectionFactory());
+    ASSERT_EQ(cursorOf(*other)->MoveTo(9), kInvalidIndex);
+    EXPECT_EQ(describedBy(component.lastErrorFactory()()),
+              QStringLiteral("-2147352565: No employee at index 9 of 4"));
+    // Connections outside the component keep their failures to themselves.
+    const std::shared_ptr<IConnection> outside = connect();
+    ASSERT_EQ(cursorOf(*outside)->MoveTo(8), kInvalidIndex);
+    EXPECT_EQ(component.latestFailureText(), QStringLiteral("No employee at index 9 of 4"));
+}
+
 TEST_F(ConnectTest, ObjectsOutliveTheConnectionButNotADisconnect) {
     std::shared_ptr<IConnection> connection = connect();
     const std::shared_ptr<IEmployee> kept = cursorOf(*connection);

@@ -2,6 +2,7 @@
 #include "tests/support/error_text.h"
 #include "tests/support/temp_folder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -117,11 +118,31 @@ TEST_F(RegistryTest, DeletingAKeyTakesItsSubkeysOnly) {
 }
 
 TEST_F(RegistryTest, EachHiveHasItsOwnFile) {
-    registry_.createKey(Hive::LocalMachine, QStringLiteral("SOFTWARE\\Machine"));
-    EXPECT_FALSE(registry_.keyExists(Hive::CurrentUser, QStringLiteral("SOFTWARE\\Machine")));
-    EXPECT_EQ(QFileInfo(registry_.hiveFile(Hive::LocalMachine)).fileName(),
-              QStringLiteral("HKEY_LOCAL_MACHINE.reg"));
-    EXPECT_TRUE(reopened().keyExists(Hive::LocalMachine, QStringLiteral("software\\machine")));
+    const std::pair<Hive, const char*> kHives[] = {
+        {Hive::CurrentUser, "HKEY_CURRENT_USER"},
+        {Hive::LocalMachine, "HKEY_LOCAL_MACHINE"},
+        {Hive::ClassesRoot, "HKEY_CLASSES_ROOT"},
+    };
+    for (const auto& [hive, root] : kHives) {
+        SCOPED_TRACE(root);
+        const QString key = QStringLiteral("SOFTWARE\\") + QLatin1String(root);
+        registry_.createKey(hive, key);
+        for (const auto& [other, otherRoot] : kHives) {
+            EXPECT_EQ(registry_.keyExists(other, key), other == hive) << otherRoot;
+        }
+        const QString file = registry_.hiveFile(hive);
+        EXPECT_EQ(QFileInfo(file).fileName(), QLatin1String(root) + QStringLiteral(".reg"));
+        EXPECT_EQ(QFileInfo(file).dir(), QDir(path(QStringLiteral("registry"))));
+        // Reading refuses sections below another hive's root.
+        EXPECT_TRUE(reopened().keyExists(hive, key.toLower()));
+    }
+}
+
+TEST_F(RegistryTest, ClassesRootLiesBesideTheMachinesHive) {
+    const Registry hives(path(QStringLiteral("user/HKCU.reg")),
+                         path(QStringLiteral("machine/HKLM.reg")));
+    EXPECT_EQ(hives.hiveFile(Hive::ClassesRoot),
+              path(QStringLiteral("machine/HKEY_CLASSES_ROOT.reg")));
 }
 
 TEST_F(RegistryTest, TheUsersHiveIsPrivateToTheUser) {

@@ -1,0 +1,75 @@
+#include "cli/register_command.h"
+
+#include "cli/commands.h"
+
+#include <QFileInfo>
+#include <QLibrary>
+#include <QTextStream>
+
+#include <cstdint>
+
+namespace quelm::cli {
+
+namespace {
+
+using RegistrationEntryPoint = std::uint32_t (*)();
+
+int stop(const QString& text) {
+    QTextStream(stderr) << "error: " << text << Qt::endl;
+    return kStopped;
+}
+
+int refuseUsage(const QString& problem) {
+    return stop(QStringLiteral("register: %1\nusage: quelm-payroll %2")
+                    .arg(problem, QLatin1String(kRegisterUsage)));
+}
+
+}  // namespace
+
+int runRegisterCommand(const QStringList& arguments) {
+    bool unregistering = false;
+    QString library;
+    for (const QString& word : arguments) {
+        if (word == QLatin1String("--help")) {
+            QTextStream(stdout) << "usage: quelm-payroll " << kRegisterUsage << Qt::endl;
+            return kDone;
+        }
+        if (word == QLatin1String("--unregister")) {
+            unregistering = true;
+        } else if (word.startsWith(QLatin1String("--")) || !library.isEmpty()) {
+            return refuseUsage(QStringLiteral("unexpected '%1'").arg(word));
+        } else {
+            library = word;
+        }
+    }
+    if (library.isEmpty()) {
+        return refuseUsage(QStringLiteral("which LIBRARY?"));
+    }
+
+    // By its path, never looked for elsewhere: the file named is the file registered.
+    const QString path = QFileInfo(library).absoluteFilePath();
+    if (!QFileInfo(path).isFile()) {
+        return stop(QStringLiteral("%1 does not exist").arg(library));
+    }
+    QLibrary loaded(path);
+    if (!loaded.load()) {
+        return stop(QStringLiteral("Cannot load %1: %2").arg(library, loaded.errorString()));
+    }
+    const char* entryName = unregistering ? "DllUnregisterServer" : "DllRegisterServer";
+    const auto entryPoint = reinterpret_cast<RegistrationEntryPoint>(loaded.resolve(entryName));
+    if (entryPoint == nullptr) {
+        return stop(
+            QStringLiteral("%1 has no entry point %2").arg(library, QLatin1String(entryName)));
+    }
+    const std::uint32_t status = entryPoint();
+    if ((status & 0x80000000u) != 0) {
+        return stop(QStringLiteral("%1 in %2 failed with status 0x%3")
+                        .arg(QLatin1String(entryName), library)
+                        .arg(status, 8, 16, QLatin1Char('0')));
+    }
+    QTextStream(stderr) << "information: " << entryName << " in " << library << " succeeded."
+                        << Qt::endl;
+    return kDone;
+}
+
+}  // namespace quelm::cli
