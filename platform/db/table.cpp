@@ -30,6 +30,9 @@ struct OpenTable {
     std::vector<int> orderColumns;
     QString ascending;
     QString descending;
+    // The statement of ReadKeyRange for the current index and its number of equal keys.
+    std::unique_ptr<EngineStatement> rangeStatement;
+    qsizetype rangeEqualKeys = -1;
 
     QString column(int index) const {
         return quoteIdentifier(schema.columns.at(static_cast<size_t>(index)).name);
@@ -38,6 +41,7 @@ struct OpenTable {
     // The rowid breaks ties, so that the order is total and stable.
     void setOrder(std::vector<int> columns) {
         orderColumns = std::move(columns);
+        rangeStatement.reset();
         ascending.clear();
         descending.clear();
         for (const int index : orderColumns) {
@@ -380,6 +384,61 @@ bool TTable::FindKey(const QVariantList& keyValues) {
     showRow(*row);
     setEndFlags(false, false);
     return true;
+}
+
+void TTable::ReadKeyRange(const QVariantList& equalKeys, const QVariant& low, const QVariant& high,
+                          const RangeVisitor& visit) {
+    checkActive();
+    checkBrowseMode();
+    const std::vector<int>& columns = open_->orderColumns;
+    if (equalKeys.size() >= static_cast<qsizetype>(columns.size())) {
+        throw EngineError(EngineErrorCode::General,
+                          QStringLiteral("A range read on %1 needs at most %2 equal keys, not %3.")
+                              .arg(tableName_)
+                              .arg(columns.size() - 1)
+                              .arg(equalKeys.size()));
+    }
+    if (!open_->rangeStatement || open_->rangeEqualKeys != equalKeys.size()) {
+        QStringList conditions;
+        for (qsizetype i = 0; i < equalKeys.size(); ++i) {
+            conditions.append(open_->column(columns.at(static_cast<size_t>(i))) +
+                              QStringLiteral(" IS ?"));
+        }
+        const QString ranged = open_->column(columns.at(static_cast<size_t>(equalKeys.size())));
+        conditions.append(ranged + QStringLiteral(" >= ?"));
+        conditions.append(ranged + QStringLiteral(" <= ?"));
+        open_->rangeStatement = std::make_unique<EngineStatement>(
+            *open_->connection, QStringLiteral("SELECT ") + open_->selectColumns +
+                                    QStringLiteral(" FROM ") + open_->quotedTable +
+                                    QStringLiteral(" WHERE ") +
+                                    conditions.join(QStringLiteral(" AND ")) +
+                                    QStringLiteral(" ORDER BY ") + open_->ascending);
+        open_->rangeEqualKeys = equalKeys.size();
+    }
+    std::vector<int> keyColumns(
+        columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(equalKeys.size()) + 1);
+    keyColumns.push_back(keyColumns.back());
+    QVariantList keys = equalKeys;
+    keys << low << high;
+    EngineStatement& statement = *open_->rangeStatement;
+    statement.bind(storedValues(keyColumns, keys));
+    // The read transaction ends with the reset, also when the visitor fails.
+    struct ResetAfterRead {
+        EngineStatement& statement;
+        ~ResetAfterRead() {
+            try {
+                statement.reset();
+            } catch (const EngineError&) {  // the failure that stopped the read is reported
+            }
+        }
+    } resetAfterRead{statement};
+    std::vector<QVariant> values(static_cast<size_t>(statement.columnCount() - 1));
+    while (statement.step()) {
+        for (size_t column = 0; column < values.size(); ++column) {
+            values[column] = statement.value(static_cast<int>(column) + 1);
+        }
+        visit(values);
+    }
 }
 
 bool TTable::Locate(const QString& fieldNames, const QVariantList& values) {
