@@ -18,7 +18,7 @@ db::TableDefinition employeeDetailTable() {
     return {{{QStringLiteral("EmployeeRef"), FieldType::Integer},
              {QStringLiteral("EmployeeNo"), FieldType::String},
              {QStringLiteral("GroupNo"), FieldType::Integer}},
-            {QStringLiteral("EmployeeRef")},
+            {},
             {}};
 }
 

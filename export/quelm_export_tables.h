@@ -7,7 +7,8 @@ namespace quelm::exporting {
 // The fields the export reads from Quelm's tables, as definitions a data folder can be made
 // from (tests, the benchmark, demonstrations). Quelm's own tables may hold more fields.
 
-// "emdetail": EmployeeRef (the key), EmployeeNo, GroupNo.
+// "emdetail": EmployeeRef, EmployeeNo, GroupNo; without a key, so that its natural order is the
+// order employees were added in.
 db::TableDefinition employeeDetailTable();
 // "dlyrates.db": EmployeeRef, ClockingDate, Rate1..Rate6, AbsRate1..AbsRate6, index "EmpRef"
 // on EmployeeRef and ClockingDate.
