@@ -2,6 +2,7 @@
 #include "cli/company_command.h"
 #include "cli/data_command.h"
 #include "cli/demo_command.h"
+#include "cli/export_command.h"
 #include "cli/pass_command.h"
 #include "cli/settings_command.h"
 #include "common/error.h"
@@ -20,6 +21,7 @@ constexpr Command kCommands[] = {
     {"company", kCompanyUsage, runCompanyCommand},
     {"data", kDataUsage, runDataCommand},
     {"demo", kDemoUsage, runDemoCommand},
+    {"export", kExportUsage, runExportCommand},
     {"pass", kPassUsage, runPassCommand},
     {"settings", kSettingsUsage, runSettingsCommand},
 };

@@ -120,6 +120,24 @@ bool ExportTest::runExport(const QList<qint32>& groupNumbers) {
     return engine->Execute(selected, request());
 }
 
+void ExportTest::makeGroupTable(const QList<QVariantMap>& groupFields) {
+    const db::TableDefinition definition = groupDetailTable();
+    QList<QVariantList> rows;
+    for (QVariantMap fields : groupFields) {
+        fields.insert(QStringLiteral("PayStartDate"), QStringLiteral("2024-04-01"));
+        fields.insert(QStringLiteral("Rate1"), 39 * kHour);
+        for (int rate = 2; rate <= 6; ++rate) {
+            fields.insert(QStringLiteral("Rate%1").arg(rate), 359940);
+        }
+        QVariantList row;
+        for (const db::FieldDefinition& field : definition.fields) {
+            row.append(fields.value(field.name, 0));
+        }
+        rows.append(row);
+    }
+    makeTable(QStringLiteral("groupdt.db"), definition, rows);
+}
+
 QByteArray ExportTest::expectedFile(const QString& name) {
     QFile file(QStringLiteral(QUELM_SOURCE_DIR "/tests/export/expected/") + name);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -58,6 +58,9 @@ protected:
     TExportRequest request() const;
     QString outputFile() const { return path(QStringLiteral("out/APAY.TXT")); }
     static QByteArray expectedFile(const QString& name);
+    // The group detail table with a record per map of field values; fields not named are 0,
+    // PayStartDate is 1 April 2024 and the limits are 39:00 and 99:59.
+    void makeGroupTable(const QList<QVariantMap>& groupFields);
 
     std::vector<std::unique_ptr<TGroup>> groups;
     ScriptedMessageSeam messages;
