@@ -42,6 +42,18 @@ void DailyRatesReader::findColumns() {
     columnsFound_ = true;
 }
 
+qint32 DailyRatesReader::dayOf(const QVariant& stored) {
+    const QString text = stored.toString();
+    const auto known = storedDays_.constFind(text);
+    if (known != storedDays_.constEnd()) {
+        return *known;
+    }
+    const db::Field& field = table_.Fields(columns_.clockingDate);
+    const qint32 day = dayNumber(db::toTyped(field.DataType(), stored, field.FieldName()).toDate());
+    storedDays_.insert(text, day);
+    return day;
+}
+
 EmployeeDays DailyRatesReader::read(qint32 employeeRef, qint32 firstDay, qint32 lastDay) {
     if (!table_.Active()) {
         table_.Open();
@@ -54,27 +66,17 @@ EmployeeDays DailyRatesReader::read(qint32 employeeRef, qint32 firstDay, qint32 
     if (lastDay < firstDay) {
         return days;
     }
-    const db::Field& dateField = table_.Fields(columns_.clockingDate);
-    // Records come in date order, so one date's text is converted once.
-    QString lastDateText;
-    qint32 lastDate = 0;
-    table_.ReadKeyRange(
-        {employeeRef}, dateFromDayNumber(firstDay), dateFromDayNumber(lastDay),
-        [&](const std::vector<QVariant>& stored) {
-            const QVariant& date = stored[static_cast<size_t>(columns_.clockingDate)];
-            const QString text = date.toString();
-            if (text != lastDateText || lastDateText.isEmpty()) {
-                lastDate = dayNumber(
-                    db::toTyped(dateField.DataType(), date, dateField.FieldName()).toDate());
-                lastDateText = text;
-            }
-            for (int n = 0; n < 6; ++n) {
-                const size_t rate = static_cast<size_t>(n);
-                days.add(lastDate, n,
-                         stored[static_cast<size_t>(columns_.rates[rate])].toLongLong() +
-                             stored[static_cast<size_t>(columns_.absences[rate])].toLongLong());
-            }
-        });
+    table_.ReadKeyRange({employeeRef}, dateFromDayNumber(firstDay), dateFromDayNumber(lastDay),
+                        [&](const std::vector<QVariant>& stored) {
+                            const qint32 day =
+                                dayOf(stored[static_cast<size_t>(columns_.clockingDate)]);
+                            for (size_t rate = 0; rate < columns_.rates.size(); ++rate) {
+                                const auto worked = static_cast<size_t>(columns_.rates[rate]);
+                                const auto absent = static_cast<size_t>(columns_.absences[rate]);
+                                days.add(day, static_cast<int>(rate),
+                                         stored[worked].toLongLong() + stored[absent].toLongLong());
+                            }
+                        });
     return days;
 }
 

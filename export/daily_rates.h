@@ -2,6 +2,9 @@
 
 #include "quelm_data/ta_table.h"
 
+#include <QHash>
+#include <QString>
+#include <QVariant>
 #include <QtGlobal>
 
 #include <array>
@@ -46,8 +49,11 @@ private:
     };
 
     void findColumns();
+    // The day number of a stored clocking date; the few dates of an export are converted once.
+    qint32 dayOf(const QVariant& stored);
 
     data::TTATable& table_;
+    QHash<QString, qint32> storedDays_;
     Columns columns_;
     bool columnsFound_ = false;
 };

@@ -29,11 +29,11 @@ protected:
                          {QStringLiteral("IncWeekend"), 1}}});
     }
 
-    CommandResult runExport(QStringList extra) {
-        QStringList arguments{"export",     "--data", folder(),    "--from",
-                              "03/04/2024", "--to",   "16/04/2024"};
+    CommandResult runExport(const QStringList& extra) {
+        const QStringList arguments = words({"export", "--data"}) + QStringList{folder()} +
+                                      words({"--from", "03/04/2024", "--to", "16/04/2024"});
         QProcess process;
-        process.start(quelm::testing::builtProgram("quelm-payroll"), arguments + extra);
+        process.start(quelm::testing::builtProgram(QStringLiteral("quelm-payroll")), arguments + extra);
         EXPECT_TRUE(process.waitForFinished(60000));
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
@@ -41,11 +41,13 @@ protected:
 };
 
 TEST_F(ExportCommandTest, ExportsEveryGroupOfTheTableIntoTheDataFolderByDefault) {
-    const CommandResult result = runExport({"--json", "--no-link"});
+    const CommandResult result = runExport(words({"--json", "--no-link"}));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const QString file = folder() + QStringLiteral("/APAY.TXT");
     const QJsonObject printed = QJsonDocument::fromJson(result.out.toUtf8()).object();
-    EXPECT_EQ(printed, (QJsonObject{{"file", file}, {"employees", 6}, {"records", 9}}));
+    EXPECT_EQ(printed, (QJsonObject{{QStringLiteral("file"), file},
+                                    {QStringLiteral("employees"), 6},
+                                    {QStringLiteral("records"), 9}}));
     // Employees in table order: group 1's, W1 of group 2, then group 1's NODAYS.
     EXPECT_EQ(readFile(file),
               expectedFile(QStringLiteral("daily.txt")) + "W1,1,098.00\r\nW1,2,014.00\r\n");
@@ -57,23 +59,24 @@ TEST_F(ExportCommandTest, TakesTheIdentifierFolderAndRatesFromTheIniFiles) {
     writeFile(QStringLiteral("windows/QUELM.INI"),
               "[Payroll]\r\nID=bee\r\nDir=" + QFile::encodeName(path(QStringLiteral("out"))) +
                   "\r\n\r\n[Sage]\r\nRate1=123\r\n");
-    const CommandResult result = runExport({"--groups", "2"});
+    const CommandResult result = runExport(words({"--groups", "2"}));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(result.out, path(QStringLiteral("out/BPAY.TXT")) + "\n1 employee, 2 records\n");
+    EXPECT_EQ(result.out,
+              path(QStringLiteral("out/BPAY.TXT")) + QStringLiteral("\n1 employee, 2 records\n"));
     EXPECT_EQ(readFile(path(QStringLiteral("out/BPAY.TXT"))), "W1,12,098.00\r\nW1,2,014.00\r\n");
 }
 
 TEST_F(ExportCommandTest, OptionsOverTheIniFile) {
     writeFile(QStringLiteral("windows/QUELM.INI"), "[Payroll]\r\nID=B\r\nDir=/nowhere\r\n");
-    const CommandResult result =
-        runExport({"--groups", "2", "--company", "7", "--out", path(QStringLiteral("out"))});
+    const CommandResult result = runExport(words({"--groups", "2", "--company", "7", "--out"}) +
+                                           QStringList{path(QStringLiteral("out"))});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("out/7PAY.TXT"))));
 }
 
 struct FailureCase {
     const char* name;
-    QStringList arguments;
+    std::vector<const char*> arguments;
     const char* error;
 };
 
@@ -81,7 +84,7 @@ class ExportCommandFailureTest : public ExportCommandTest,
                                  public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ExportCommandFailureTest, StopsWithTheSystemsTextAndWritesNothing) {
-    QStringList arguments = GetParam().arguments;
+    QStringList arguments = words(GetParam().arguments);
     arguments.replaceInStrings(QStringLiteral("ROOT"), root());
     const CommandResult result = runExport(arguments);
     EXPECT_EQ(result.exitCode, 2);

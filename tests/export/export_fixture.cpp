@@ -31,6 +31,14 @@ QVariantList day(int employee, int april, std::initializer_list<int> rates,
 
 }  // namespace
 
+QStringList words(const std::vector<const char*>& texts) {
+    QStringList list;
+    for (const char* text : texts) {
+        list.append(QString::fromUtf8(text));
+    }
+    return list;
+}
+
 void ExportTest::SetUp() {
     DataFolderTest::SetUp();
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("out"))));

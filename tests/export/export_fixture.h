@@ -10,8 +10,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace quelm::exporting::testing {
+
+// Texts from plain UTF-8 literals.
+QStringList words(const std::vector<const char*>& texts);
 
 // Records what the engine shows, one line per call ("wait Loading Data", "step", ...); a test
 // may make a step fail.

@@ -74,16 +74,16 @@ TEST_F(ExportTest, ShowsTheWaitWindowWhileLoadingAndStepsOncePerEmployee) {
     addGroup(1);
     addGroup(2);
     ASSERT_FALSE(runExport({2, 1}));
-    EXPECT_EQ(view.calls, (QStringList{"wait Loading Data", "close wait", "progress", "maximum 6",
-                                       "title Payroll Export Progress", "step", "step", "step",
-                                       "step", "step", "step", "close progress"}));
+    EXPECT_EQ(view.calls, words({"wait Loading Data", "close wait", "progress", "maximum 6",
+                                 "title Payroll Export Progress", "step", "step", "step", "step",
+                                 "step", "step", "close progress"}));
     EXPECT_EQ(engine->recordsWritten(), 9);
     // Query order, whatever the order of the groups.
     QStringList numbers;
     for (const TEmpListObj& employee : engine->employees()) {
         numbers.append(employee.EmployeeNo);
     }
-    EXPECT_EQ(numbers, (QStringList{"1024", "  AB 12", "ABCDEFGHIJKL", "Zoë7", "W1", "NODAYS"}));
+    EXPECT_EQ(numbers, words({"1024", "  AB 12", "ABCDEFGHIJKL", "Zoë7", "W1", "NODAYS"}));
 }
 
 TEST_F(ExportTest, ReplacesAnExistingFile) {
@@ -113,7 +113,7 @@ TEST_F(ExportTest, NoEmployeeInTheGroupsIsToldAndWritesNothing) {
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("No Employees Found in Selection")});
     EXPECT_EQ(messages.shown().front().kind, MessageKind::Information);
     EXPECT_FALSE(QFile::exists(outputFile()));
-    EXPECT_EQ(view.calls, (QStringList{"wait Loading Data", "close wait"}));
+    EXPECT_EQ(view.calls, words({"wait Loading Data", "close wait"}));
 }
 
 TEST_F(ExportTest, AnOutputFolderThatDoesNotExistFailsTheFile) {
@@ -169,7 +169,7 @@ TEST_F(ExportTest, AMissingDailyRatesTableReachesTheCaller) {
     }
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_FALSE(QFile::exists(outputFile()));
-    EXPECT_EQ(view.calls, (QStringList{"wait Loading Data", "close wait"}));
+    EXPECT_EQ(view.calls, words({"wait Loading Data", "close wait"}));
 }
 
 TEST_F(ExportTest, AMissingDailyRatesFieldReachesTheCaller) {
