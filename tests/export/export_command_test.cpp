@@ -33,7 +33,8 @@ protected:
         const QStringList arguments = words({"export", "--data"}) + QStringList{folder()} +
                                       words({"--from", "03/04/2024", "--to", "16/04/2024"});
         QProcess process;
-        process.start(quelm::testing::builtProgram(QStringLiteral("quelm-payroll")), arguments + extra);
+        process.start(quelm::testing::builtProgram(QStringLiteral("quelm-payroll")),
+                      arguments + extra);
         EXPECT_TRUE(process.waitForFinished(60000));
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
