@@ -4,6 +4,8 @@
 #include "cli/demo_command.h"
 #include "cli/export_command.h"
 #include "cli/pass_command.h"
+#include "cli/periods_command.h"
+#include "cli/rates_command.h"
 #include "cli/settings_command.h"
 #include "common/error.h"
 #include "common/format_settings.h"
@@ -23,6 +25,8 @@ constexpr Command kCommands[] = {
     {"demo", kDemoUsage, runDemoCommand},
     {"export", kExportUsage, runExportCommand},
     {"pass", kPassUsage, runPassCommand},
+    {"periods", kPeriodsUsage, runPeriodsCommand},
+    {"rates", kRatesUsage, runRatesCommand},
     {"settings", kSettingsUsage, runSettingsCommand},
 };
 

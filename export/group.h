@@ -55,7 +55,7 @@ public:
     bool IncWeekend = false;
     // Entry k: the weekly limit in seconds of Quelm rate k+1.
     std::array<qint32, 6> RateLimits{};
-    // Entries 0-4: the 0-based rate each short-week step takes hours from (below 0: no step);
+    // Entries 0-4: the 0-based rate each short-week step takes hours from (below 1: no step);
     // entry 5: the 0-based rate counted against the first rate's limit (0: none).
     std::array<qint32, 6> ShortFrom{};
     qint32 AutoGroupNo = 0;

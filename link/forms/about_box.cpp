@@ -1,8 +1,8 @@
 #include "link/forms/about_box.h"
 
-#include "link/forms/centre_on_screen.h"
 #include "link/forms/product_picture.h"
 #include "link/payroll_version.h"
+#include "platform/ui/qt/centre_on_screen.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

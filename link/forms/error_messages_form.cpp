@@ -2,8 +2,8 @@
 
 #include "common/error.h"
 #include "link/error_list_file.h"
-#include "link/forms/centre_on_screen.h"
 #include "platform/ui/message_seam.h"
+#include "platform/ui/qt/centre_on_screen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "link/forms/sage_progress_form.h"
 
-#include "link/forms/centre_on_screen.h"
 #include "link/forms/error_messages_form.h"
 #include "link/pass_to_sage.h"
 #include "link/payroll_version.h"
+#include "platform/ui/qt/centre_on_screen.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -5,13 +5,13 @@
 #include "common/export_abi.h"
 #include "common/format_settings.h"
 #include "link/forms/about_box.h"
-#include "link/forms/centre_on_screen.h"
 #include "link/forms/link_setup_form.h"
 #include "link/forms/sage_progress_form.h"
 #include "link/pass_to_sage.h"
 #include "platform/payroll_store/store_connection.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/qt/application_scope.h"
+#include "platform/ui/qt/centre_on_screen.h"
 #include "platform/ui/qt/qt_message_seam.h"
 
 #include <QFile>
@@ -67,7 +67,7 @@ QUELM_EXPORT void LinkSetup() {
         quelm::Registry registry = quelm::Registry::fromEnvironment();
         quelm::link::TLinkSetupFrm form(messages, registry);
         messages.setParent(&form);
-        quelm::link::centreOnScreen(form);
+        quelm::centreOnScreen(form);
         form.exec();
     });
 }

@@ -21,18 +21,36 @@ namespace {
 // Long enough for any other program's single change of a small file.
 constexpr std::chrono::seconds kLockWait{30};
 
-// The text of the file; nullopt when it does not exist. An existing file that cannot be read is
-// an Error, so that a write never replaces what it could not see.
-std::optional<ProfileText> readProfile(const QString& path) {
+// The text of the file; nullopt when it does not exist or cannot be read.
+std::optional<ProfileText> readProfile(const QString& path, QString* failure = nullptr) {
     QFile input(path);
     if (!input.exists()) {
         return std::nullopt;
     }
+    if (QFileInfo(path).isDir()) {
+        if (failure) {
+            *failure = QStringLiteral("it is a folder");
+        }
+        return std::nullopt;
+    }
     if (!input.open(QIODevice::ReadOnly)) {
-        throw Error(
-            QStringLiteral("Cannot read the ini file %1: %2").arg(path, input.errorString()));
+        if (failure) {
+            *failure = input.errorString();
+        }
+        return std::nullopt;
     }
     return ProfileText::parse(fromWindows1252(input.readAll()));
+}
+
+// For a change: a file that exists but cannot be read is an Error, so that a write never
+// replaces what it could not see.
+ProfileText readProfileForChange(const QString& path) {
+    QString failure;
+    std::optional<ProfileText> text = readProfile(path, &failure);
+    if (!failure.isEmpty()) {
+        throw Error(QStringLiteral("Cannot read the ini file %1: %2").arg(path, failure));
+    }
+    return text.value_or(ProfileText());
 }
 
 void writeProfile(const QString& path, const ProfileText& text) {
@@ -71,7 +89,8 @@ QString profileFilePath(const QString& fileName) {
     if (folder.exists(name)) {
         return folder.filePath(name);
     }
-    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList entries = folder.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0) {
             return folder.filePath(entry);
@@ -120,7 +139,7 @@ void ProfileFile::writeString(const QString& section, const QString& key, const 
         }
         // Under the lock, find the file again: another program may have created it meanwhile.
         const QString lockedPath = path();
-        ProfileText text = readProfile(lockedPath).value_or(ProfileText());
+        ProfileText text = readProfileForChange(lockedPath);
         text.setValue(section, key, value);
         writeProfile(lockedPath, text);
     } catch (const FileLockError& failure) {

@@ -14,10 +14,10 @@ QString profileFilePath(const QString& fileName);
 
 // One ini file, read and written as the Windows profile functions do: section and key names match
 // without regard to case (the first match wins), blanks around names and values are trimmed, a
-// value in matching double quotes loses them. A missing file, section or key gives the default.
-// A write changes only that key, keeps every other line as it was, creates the file and the
-// section when missing, and replaces the whole file at once under a lock, so that two programs
-// writing different keys both keep theirs. The text is Windows-1252, lines end CR LF.
+// value in matching double quotes loses them. A missing or unreadable file, a missing section or
+// key give the default. A write changes only that key, keeps every other line as it was, creates
+// the file and the section when missing, and replaces the whole file at once under a lock, so that
+// two programs writing different keys both keep theirs. The text is Windows-1252, lines end CR LF.
 class ProfileFile {
 public:
     explicit ProfileFile(const QString& fileName);

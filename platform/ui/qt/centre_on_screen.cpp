@@ -1,10 +1,10 @@
-#include "link/forms/centre_on_screen.h"
+#include "platform/ui/qt/centre_on_screen.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
-namespace quelm::link {
+namespace quelm {
 
 void centreOnScreen(QWidget& window) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -12,4 +12,4 @@ void centreOnScreen(QWidget& window) {
     }
 }
 
-}  // namespace quelm::link
+}  // namespace quelm

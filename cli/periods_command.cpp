@@ -1,0 +1,211 @@
+#include "cli/periods_command.h"
+
+#include "cli/commands.h"
+#include "common/error.h"
+#include "export/group.h"
+#include "platform/db/field.h"
+#include "platform/db/session.h"
+#include "platform/ui/console_message_seam.h"
+#include "quelm_data/ta_table.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QTextStream>
+
+#include <optional>
+
+namespace quelm::cli {
+
+namespace {
+
+using exporting::TGroup;
+using exporting::TPayYearInfo;
+using exporting::TPeriodDates;
+
+// The day in the year of a payroll system year that picks its pay year.
+constexpr int kPayYearMonth = 6;
+constexpr int kPayYearDay = 14;
+
+struct PeriodsArguments {
+    QString folder;
+    std::optional<qint32> group;
+    std::optional<int> year;
+    std::optional<QDate> date;
+    bool json = false;
+};
+
+[[noreturn]] void refuseUsage(const QString& problem) {
+    throw Error(QStringLiteral("periods: %1\nusage: quelm-payroll %2")
+                    .arg(problem, QLatin1String(kPeriodsUsage)));
+}
+
+int wholeNumber(const QString& option, const QString& text) {
+    bool isNumber = false;
+    const int value = text.toInt(&isNumber);
+    if (!isNumber) {
+        refuseUsage(QStringLiteral("%1 needs a whole number, not '%2'").arg(option, text));
+    }
+    return value;
+}
+
+PeriodsArguments readArguments(QStringList words) {
+    PeriodsArguments arguments;
+    while (!words.isEmpty()) {
+        const QString word = words.takeFirst();
+        if (word == QLatin1String("--json")) {
+            arguments.json = true;
+            continue;
+        }
+        if (!word.startsWith(QLatin1String("--"))) {
+            refuseUsage(QStringLiteral("unexpected argument '%1'").arg(word));
+        }
+        if (word != QLatin1String("--data") && word != QLatin1String("--group") &&
+            word != QLatin1String("--year") && word != QLatin1String("--date")) {
+            refuseUsage(QStringLiteral("unknown option '%1'").arg(word));
+        }
+        if (words.isEmpty()) {
+            refuseUsage(QStringLiteral("%1 needs a value").arg(word));
+        }
+        const QString value = words.takeFirst();
+        if (word == QLatin1String("--data")) {
+            arguments.folder = value;
+        } else if (word == QLatin1String("--group")) {
+            arguments.group = wholeNumber(word, value);
+        } else if (word == QLatin1String("--year")) {
+            arguments.year = wholeNumber(word, value);
+        } else {
+            const QDate date = QDate::fromString(value, Qt::ISODate);
+            if (!date.isValid()) {
+                refuseUsage(
+                    QStringLiteral("--date needs a date as YYYY-MM-DD, not '%1'").arg(value));
+            }
+            arguments.date = date;
+        }
+    }
+    if (arguments.folder.isEmpty()) {
+        refuseUsage(QStringLiteral("--data names the data folder and is needed"));
+    }
+    if (arguments.year && arguments.date) {
+        refuseUsage(QStringLiteral("give --year or --date, not both"));
+    }
+    if (arguments.year && (*arguments.year < 1 || *arguments.year > 9999)) {
+        refuseUsage(QStringLiteral("--year needs a year from 1 to 9999"));
+    }
+    return arguments;
+}
+
+struct PeriodsReport {
+    qint32 group = 0;
+    qint32 kind = 0;
+    qint32 periodEnd = 0;
+    TPayYearInfo year;
+    std::optional<qint32> maxPeriod;
+    QList<TPeriodDates> periods;
+};
+
+PeriodsReport workOut(const PeriodsArguments& arguments) {
+    if (!QFileInfo(arguments.folder).isDir()) {
+        throw Error(QStringLiteral("the data folder '%1' does not exist").arg(arguments.folder));
+    }
+    db::Session session;
+    ConsoleMessageSeam messages;
+    data::TTATable table(session, messages);
+    table.SetDatabaseName(QDir(arguments.folder).absolutePath());
+    table.SetTableName(QStringLiteral("groupdt.db"));
+    table.Open();
+
+    TGroup group;
+    group.DetailTable = &table;
+    if (arguments.group) {
+        group.GroupNo = *arguments.group;
+    } else {
+        table.First();
+        if (table.IsEmpty()) {
+            throw Error(
+                QStringLiteral("the group detail table groupdt.db holds no group; name "
+                               "one with --group"));
+        }
+        const qint64 first = table.FieldByName(QStringLiteral("GroupNo")).AsInteger();
+        group.GroupNo = static_cast<qint32>(first);
+    }
+    group.LoadDetails();
+
+    const QDate date = arguments.date.value_or(
+        QDate(arguments.year.value_or(QDate::currentDate().year()), kPayYearMonth, kPayYearDay));
+    PeriodsReport report;
+    report.group = group.GroupNo;
+    report.kind = group.PayPeriodType;
+    report.periodEnd = group.PeriodEnd;
+    report.year = group.GetYearInfo(date);
+    report.maxPeriod = exporting::MaxPeriodNumber(group.PayPeriodType, report.year);
+    for (qint32 number = 1; number <= report.maxPeriod.value_or(0); ++number) {
+        report.periods.append(exporting::PeriodDates(group.PayPeriodType, group.PeriodEnd, number,
+                                                     report.year.StartDate));
+    }
+    return report;
+}
+
+QString isoDate(const QDate& date) {
+    return date.toString(Qt::ISODate);
+}
+
+void printJson(QTextStream& out, const PeriodsReport& report) {
+    QJsonArray periods;
+    for (qsizetype i = 0; i < report.periods.size(); ++i) {
+        periods.append(QJsonObject{{QStringLiteral("number"), static_cast<int>(i + 1)},
+                                   {QStringLiteral("first"), isoDate(report.periods.at(i).First)},
+                                   {QStringLiteral("last"), isoDate(report.periods.at(i).Last)}});
+    }
+    const QJsonObject object{
+        {QStringLiteral("group"), report.group},
+        {QStringLiteral("kind"), report.kind},
+        {QStringLiteral("period_end"), report.periodEnd},
+        {QStringLiteral("pay_year_start"), isoDate(report.year.StartDate)},
+        {QStringLiteral("period_count"), report.year.PeriodCount},
+        {QStringLiteral("max_period"),
+         report.maxPeriod ? QJsonValue(*report.maxPeriod) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("periods"), periods}};
+    out << QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+void printText(QTextStream& out, const PeriodsReport& report) {
+    const QString caption = exporting::payPeriodCaption(report.kind);
+    out << "group " << report.group << ": "
+        << (caption.isEmpty() ? QStringLiteral("kind %1 (no periods)").arg(report.kind) : caption)
+        << ", period end " << report.periodEnd << '\n';
+    out << "pay year from " << isoDate(report.year.StartDate) << ", period count "
+        << report.year.PeriodCount << '\n';
+    if (!report.maxPeriod) {
+        out << "highest period: none\n";
+        return;
+    }
+    out << "highest period: " << *report.maxPeriod << '\n';
+    for (qsizetype i = 0; i < report.periods.size(); ++i) {
+        out << "period " << (i + 1) << ": " << isoDate(report.periods.at(i).First) << " to "
+            << isoDate(report.periods.at(i).Last) << '\n';
+    }
+}
+
+}  // namespace
+
+int runPeriodsCommand(const QStringList& arguments) {
+    if (arguments.value(0) == QLatin1String("--help")) {
+        QTextStream(stdout) << "usage: quelm-payroll " << kPeriodsUsage << Qt::endl;
+        return kDone;
+    }
+    const PeriodsArguments options = readArguments(arguments);
+    const PeriodsReport report = workOut(options);
+    QTextStream out(stdout);
+    if (options.json) {
+        printJson(out, report);
+    } else {
+        printText(out, report);
+    }
+    return kDone;
+}
+
+}  // namespace quelm::cli

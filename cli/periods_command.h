@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+namespace quelm::cli {
+
+inline constexpr char kPeriodsUsage[] =
+    "periods --data DIR [--group N] [--year Y | --date YYYY-MM-DD] [--json]";
+
+// quelm-payroll periods: a group's pay year and the dates of its periods, as the export dialog
+// works them out. The group defaults to the first of the group detail table; the date to
+// 14 June of the year, which is how the dialog picks the pay year of a payroll system year.
+int runPeriodsCommand(const QStringList& arguments);
+
+}  // namespace quelm::cli

@@ -1,0 +1,179 @@
+#include "tests/export/group_tables.h"
+#include "tests/platform/db/data_folder_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace quelm::exporting {
+namespace {
+
+using testing::groupDetailDefinition;
+using testing::groupDetailRow;
+
+// quelm-payroll periods and rates, run as a script would run them.
+class ExportCommandsTest : public db::testing::DataFolderTest {
+protected:
+    int run(const QStringList& arguments) {
+        QProcess process;
+        process.start(quelm::testing::builtProgram(QStringLiteral("quelm-payroll")), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        output = QString::fromUtf8(process.readAllStandardOutput());
+        errors = QString::fromUtf8(process.readAllStandardError());
+        return process.exitCode();
+    }
+    QJsonObject periodsJson(const QStringList& options) {
+        EXPECT_EQ(run(QStringList{QStringLiteral("periods"), QStringLiteral("--data"), folder(),
+                                  QStringLiteral("--json")} +
+                      options),
+                  0)
+            << errors.toStdString();
+        return QJsonDocument::fromJson(output.toUtf8()).object();
+    }
+    void makeGroups() {
+        makeTable(
+            QStringLiteral("groupdt"), groupDetailDefinition(),
+            {groupDetailRow(5, {{QStringLiteral("PayPeriodType"), 0},
+                                {QStringLiteral("PayStartDate"), QStringLiteral("2021-04-02")}}),
+             groupDetailRow(2, {{QStringLiteral("PayPeriodType"), 2},
+                                {QStringLiteral("PeriodEnd"), 5},
+                                {QStringLiteral("PayStartDate"), QStringLiteral("2020-04-06")}}),
+             groupDetailRow(8, {{QStringLiteral("PayPeriodType"), 9}})});
+    }
+
+    QString output;
+    QString errors;
+};
+
+QJsonObject period(int number, const char* first, const char* last) {
+    return {{QStringLiteral("number"), number},
+            {QStringLiteral("first"), QLatin1String(first)},
+            {QStringLiteral("last"), QLatin1String(last)}};
+}
+
+TEST_F(ExportCommandsTest, PeriodsOfTheFirstGroupForAPayrollYear) {
+    makeGroups();
+    const QJsonObject report = periodsJson({QStringLiteral("--year"), QStringLiteral("2021")});
+    // Group 2 comes first in the table's key order.
+    EXPECT_EQ(report.value(QStringLiteral("group")).toInt(), 2);
+    EXPECT_EQ(report.value(QStringLiteral("kind")).toInt(), 2);
+    EXPECT_EQ(report.value(QStringLiteral("period_end")).toInt(), 5);
+    EXPECT_EQ(report.value(QStringLiteral("pay_year_start")).toString(),
+              QLatin1String("2021-04-06"));
+    EXPECT_EQ(report.value(QStringLiteral("period_count")).toInt(), 52);
+    EXPECT_EQ(report.value(QStringLiteral("max_period")).toInt(), 12);
+    const QJsonArray periods = report.value(QStringLiteral("periods")).toArray();
+    ASSERT_EQ(periods.size(), 12);
+    EXPECT_EQ(periods.first().toObject(), period(1, "2021-04-06", "2021-05-05"));
+    EXPECT_EQ(periods.last().toObject(), period(12, "2022-03-06", "2022-04-05"));
+}
+
+TEST_F(ExportCommandsTest, AWeeklyGroupsLongYearHas53Periods) {
+    makeGroups();
+    const QJsonObject report =
+        periodsJson({QStringLiteral("--group"), QStringLiteral("5"), QStringLiteral("--date"),
+                     QStringLiteral("2023-06-14")});
+    EXPECT_EQ(report.value(QStringLiteral("pay_year_start")).toString(),
+              QLatin1String("2023-03-31"));
+    EXPECT_EQ(report.value(QStringLiteral("period_count")).toInt(), 53);
+    EXPECT_EQ(report.value(QStringLiteral("max_period")).toInt(), 53);
+    const QJsonArray periods = report.value(QStringLiteral("periods")).toArray();
+    ASSERT_EQ(periods.size(), 53);
+    EXPECT_EQ(periods.last().toObject(), period(53, "2024-03-29", "2024-04-04"));
+}
+
+TEST_F(ExportCommandsTest, AGroupWithoutARecordUsesTheDefaultsAndAKindWithoutPeriodsListsNone) {
+    makeGroups();
+    // Weekly from Saturday 30 December 1899: the Saturday nearest 30 December 2020.
+    QJsonObject report = periodsJson({QStringLiteral("--group"), QStringLiteral("3"),
+                                      QStringLiteral("--year"), QStringLiteral("2021")});
+    EXPECT_EQ(report.value(QStringLiteral("kind")).toInt(), 0);
+    EXPECT_EQ(report.value(QStringLiteral("period_end")).toInt(), 20);
+    EXPECT_EQ(report.value(QStringLiteral("pay_year_start")).toString(),
+              QLatin1String("2021-01-02"));
+    EXPECT_EQ(report.value(QStringLiteral("periods")).toArray().size(), 52);
+
+    report = periodsJson({QStringLiteral("--group"), QStringLiteral("8")});
+    EXPECT_EQ(report.value(QStringLiteral("kind")).toInt(), 9);
+    EXPECT_TRUE(report.value(QStringLiteral("max_period")).isNull());
+    EXPECT_EQ(report.value(QStringLiteral("periods")).toArray(), QJsonArray());
+}
+
+TEST_F(ExportCommandsTest, PeriodsAsText) {
+    makeGroups();
+    ASSERT_EQ(run({QStringLiteral("periods"), QStringLiteral("--data"), folder(),
+                   QStringLiteral("--group"), QStringLiteral("2"), QStringLiteral("--date"),
+                   QStringLiteral("2021-06-14")}),
+              0)
+        << errors.toStdString();
+    EXPECT_TRUE(
+        output.startsWith(QLatin1String("group 2: Monthly (on Date), period end 5\n"
+                                        "pay year from 2021-04-06, period count 52\n"
+                                        "highest period: 12\n"
+                                        "period 1: 2021-04-06 to 2021-05-05\n")))
+        << output.toStdString();
+    EXPECT_TRUE(output.endsWith(QLatin1String("period 12: 2022-03-06 to 2022-04-05\n")));
+}
+
+TEST_F(ExportCommandsTest, PeriodsStopsWithAClearErrorForABadFolderOrTable) {
+    EXPECT_EQ(run({QStringLiteral("periods"), QStringLiteral("--data"), folder()}), 2);
+    EXPECT_TRUE(errors.startsWith(QLatin1String("error: ")));
+    EXPECT_TRUE(errors.contains(QLatin1String("groupdt.db"))) << errors.toStdString();
+
+    makeTable(QStringLiteral("groupdt"), groupDetailDefinition({QStringLiteral("AdjWot")}),
+              {groupDetailRow(1, {}, {QStringLiteral("AdjWot")})});
+    EXPECT_EQ(run({QStringLiteral("periods"), QStringLiteral("--data"), folder()}), 2);
+    EXPECT_TRUE(errors.startsWith(QLatin1String("error: ")));
+    EXPECT_TRUE(errors.contains(QLatin1String("AdjWot"))) << errors.toStdString();
+    EXPECT_TRUE(output.isEmpty());
+
+    for (const QStringList& wrong :
+         {QStringList{QStringLiteral("--data")},
+          QStringList{QStringLiteral("--group"), QStringLiteral("x")},
+          QStringList{QStringLiteral("--data"), folder(), QStringLiteral("--year"),
+                      QStringLiteral("2021"), QStringLiteral("--date"),
+                      QStringLiteral("2021-01-01")}}) {
+        EXPECT_EQ(run(QStringList{QStringLiteral("periods")} + wrong), 2)
+            << wrong.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(errors.contains(QLatin1String("usage: quelm-payroll periods")));
+    }
+}
+
+TEST_F(ExportCommandsTest, RatesAreShownAndSetAsTheDialogDoes) {
+    ASSERT_EQ(run({QStringLiteral("rates"), QStringLiteral("show"), QStringLiteral("--json")}), 0);
+    EXPECT_EQ(
+        QJsonDocument::fromJson(output.toUtf8()).object(),
+        QJsonObject({{QStringLiteral("codes"),
+                      QJsonArray({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                  QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")})},
+                     {QStringLiteral("zero_hours"), false}}));
+
+    ASSERT_EQ(run({QStringLiteral("rates"), QStringLiteral("set"), QStringLiteral("--rate"),
+                   QStringLiteral("2=123"), QStringLiteral("--rate"), QStringLiteral("6="),
+                   QStringLiteral("--zero-hours"), QStringLiteral("on")}),
+              0)
+        << errors.toStdString();
+    const QByteArray written = readFile(path(QStringLiteral("windows/quelm.ini")));
+    EXPECT_EQ(written, QByteArray("[Sage]\r\nRate1=1\r\nRate2=12\r\nRate3=3\r\nRate4=4\r\n"
+                                  "Rate5=5\r\nRate6=\r\nZeroHrs=1\r\n"));
+    ASSERT_EQ(run({QStringLiteral("rates"), QStringLiteral("show")}), 0);
+    EXPECT_EQ(output, QLatin1String("Quelm rate 1: 1\nQuelm rate 2: 12\nQuelm rate 3: 3\n"
+                                    "Quelm rate 4: 4\nQuelm rate 5: 5\nQuelm rate 6: \n"
+                                    "output zero hours: on\n"));
+
+    for (const char* wrong : {"0=1", "7=1", "x", "2"}) {
+        EXPECT_EQ(run({QStringLiteral("rates"), QStringLiteral("set"), QStringLiteral("--rate"),
+                       QLatin1String(wrong)}),
+                  2)
+            << wrong;
+        EXPECT_TRUE(errors.startsWith(QLatin1String("error: rates: --rate takes N=CODE")));
+    }
+    EXPECT_EQ(run({QStringLiteral("rates"), QStringLiteral("set"), QStringLiteral("--zero-hours"),
+                   QStringLiteral("yes")}),
+              2);
+    EXPECT_EQ(readFile(path(QStringLiteral("windows/quelm.ini"))), written);
+}
+
+}  // namespace
+}  // namespace quelm::exporting

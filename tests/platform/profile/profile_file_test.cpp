@@ -1,0 +1,210 @@
+#include "platform/profile/profile_file.h"
+#include "tests/support/error_text.h"
+#include "tests/support/temp_folder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace quelm::profile {
+namespace {
+
+using quelm::testing::errorTextOf;
+
+class ProfileFileTest : public quelm::testing::TempFolderTest {
+protected:
+    // A file of the Windows folder with the given text.
+    QString windowsFile(const QString& name, const QByteArray& text) {
+        return writeFile(QStringLiteral("windows/") + name, text);
+    }
+    QStringList windowsFolderFiles() const {
+        return QDir(path(QStringLiteral("windows"))).entryList(QDir::Files, QDir::Name);
+    }
+};
+
+constexpr char kSample[] =
+    "; Quelm settings\r\n"
+    "[Payroll]\r\n"
+    "  ID =  B  \r\n"
+    "Dir=\"C:\\Pay Out\"\r\n"
+    "Quoted=\"one\r\n"
+    "Single='x'\r\n"
+    "Equation=a=b\r\n"
+    ";PerNum=9\r\n"
+    "PerNum=4\r\n"
+    "pernum=5\r\n"
+    "\r\n"
+    "[ sage ]\r\n"
+    "Rate1=12\r\n"
+    "[PAYROLL]\r\n"
+    "Extra=second section\r\n";
+
+TEST_F(ProfileFileTest, ReadsAsTheProfileFunctionsDo) {
+    windowsFile(QStringLiteral("quelm.ini"), kSample);
+    const ProfileFile file(QStringLiteral("quelm.ini"));
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"Payroll", "ID", "B"},               // blanks around name and value trimmed
+        {"payroll", "id", "B"},               // section and key in any case
+        {"Payroll", "Dir", "C:\\Pay Out"},    // matching double quotes go
+        {"Payroll", "Quoted", "\"one"},       // an unmatched one stays
+        {"Payroll", "Single", "'x'"},         // single quotes stay
+        {"Payroll", "Equation", "a=b"},       // the first '=' ends the key
+        {"Payroll", "PerNum", "4"},           // the first match wins; comments are no keys
+        {"SAGE", "rate1", "12"},              // blanks inside the brackets trimmed
+        {"Payroll", "Extra", "(default)"},    // a second section of the same name is not read
+        {"Payroll", "Rate1", "(default)"},    // a key of another section
+        {"Missing", "ID", "(default)"},       // a missing section
+        {"Payroll", "Missing", "(default)"},  // a missing key
+        {"Payroll", "; Quelm settings", "(default)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(file.readString(QLatin1String(c.section), QLatin1String(c.key),
+                                  QStringLiteral("(default)")),
+                  QLatin1String(c.value))
+            << c.section << '/' << c.key;
+    }
+}
+
+TEST_F(ProfileFileTest, AMissingFileGivesEveryDefault) {
+    const ProfileFile file(QStringLiteral("quelm.ini"));
+    EXPECT_EQ(file.readString(QStringLiteral("Payroll"), QStringLiteral("ID"), QStringLiteral("A")),
+              QLatin1String("A"));
+    EXPECT_EQ(file.readInteger(QStringLiteral("Payroll"), QStringLiteral("PerNum"), 1), 1);
+    EXPECT_TRUE(file.readBool(QStringLiteral("Payroll"), QStringLiteral("RemoteSage"), true));
+}
+
+TEST_F(ProfileFileTest, NumbersAndSwitchesFallBackToTheDefaultWhenNotNumbers) {
+    windowsFile(QStringLiteral("quelm.ini"),
+                "[S]\r\nOne=1\r\nZero=0\r\nTwo= 2 \r\nMinus=-7\r\nWord=yes\r\nEmpty=\r\n");
+    const ProfileFile file(QStringLiteral("quelm.ini"));
+    const struct {
+        const char* key;
+        int integer;  // default 99
+        bool flag;    // default true
+    } cases[] = {
+        {"One", 1, true},   {"Zero", 0, false},  {"Two", 2, true},      {"Minus", -7, true},
+        {"Word", 99, true}, {"Empty", 99, true}, {"Missing", 99, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(file.readInteger(QStringLiteral("S"), QLatin1String(c.key), 99), c.integer)
+            << c.key;
+        EXPECT_EQ(file.readBool(QStringLiteral("S"), QLatin1String(c.key), true), c.flag) << c.key;
+    }
+}
+
+TEST_F(ProfileFileTest, TheFileNameMatchesWhateverCaseIsOnDisk) {
+    windowsFile(QStringLiteral("QUELM.INI"), "[Payroll]\r\nID=C\r\n");
+    ProfileFile file(QStringLiteral("quelm.ini"));
+    EXPECT_EQ(file.readString(QStringLiteral("Payroll"), QStringLiteral("ID"), {}),
+              QLatin1String("C"));
+    file.writeString(QStringLiteral("Sage"), QStringLiteral("Rate1"), QStringLiteral("7"));
+    EXPECT_EQ(ProfileFile(QStringLiteral("Quelm.Ini"))
+                  .readString(QStringLiteral("sage"), QStringLiteral("RATE1"), {}),
+              QLatin1String("7"));
+    EXPECT_EQ(windowsFolderFiles(),
+              QStringList({QStringLiteral("QUELM.INI"), QStringLiteral("quelm.ini.lock")}));
+    EXPECT_EQ(readFile(path(QStringLiteral("windows/QUELM.INI"))),
+              QByteArray("[Payroll]\r\nID=C\r\n[Sage]\r\nRate1=7\r\n"));
+}
+
+TEST_F(ProfileFileTest, AWriteChangesOnlyItsKeyAndKeepsEveryOtherLine) {
+    const QString written = windowsFile(QStringLiteral("quelm.ini"), kSample);
+    ProfileFile file(QStringLiteral("quelm.ini"));
+    file.writeString(QStringLiteral("PAYROLL"), QStringLiteral("pernum"), QStringLiteral("6"));
+    file.writeString(QStringLiteral("Payroll"), QStringLiteral("RemoteSage"), QStringLiteral("1"));
+    file.writeString(QStringLiteral("Sage"), QStringLiteral("ZeroHrs"), QStringLiteral("0"));
+    file.writeString(QStringLiteral("Results"), QStringLiteral("Install"), QStringLiteral("OK"));
+    EXPECT_EQ(readFile(written), QByteArray("; Quelm settings\r\n"
+                                            "[Payroll]\r\n"
+                                            "  ID =  B  \r\n"
+                                            "Dir=\"C:\\Pay Out\"\r\n"
+                                            "Quoted=\"one\r\n"
+                                            "Single='x'\r\n"
+                                            "Equation=a=b\r\n"
+                                            ";PerNum=9\r\n"
+                                            "PerNum=6\r\n"
+                                            "pernum=5\r\n"
+                                            "RemoteSage=1\r\n"
+                                            "\r\n"
+                                            "[ sage ]\r\n"
+                                            "Rate1=12\r\n"
+                                            "ZeroHrs=0\r\n"
+                                            "[PAYROLL]\r\n"
+                                            "Extra=second section\r\n"
+                                            "[Results]\r\n"
+                                            "Install=OK\r\n"));
+}
+
+TEST_F(ProfileFileTest, AWriteCreatesFolderFileAndSectionInWindows1252WithCrLf) {
+    const QString named = path(QStringLiteral("elsewhere/deeper/TAInst.log"));
+    ProfileFile file(named);
+    file.writeString(QStringLiteral("Parameters"), QStringLiteral("InstTmpDir"),
+                     QStringLiteral("C:\\Temp \u00a3\u20ac"));
+    file.writeInteger(QStringLiteral("DatabaseFiles"), QStringLiteral("Count"), 12);
+    file.writeBool(QStringLiteral("Sage"), QStringLiteral("ZeroHrs"), true);
+    EXPECT_EQ(file.path(), named);
+    EXPECT_EQ(readFile(named), QByteArray("[Parameters]\r\nInstTmpDir=C:\\Temp \xa3\x80\r\n"
+                                          "[DatabaseFiles]\r\nCount=12\r\n"
+                                          "[Sage]\r\nZeroHrs=1\r\n"));
+    EXPECT_EQ(file.readString(QStringLiteral("parameters"), QStringLiteral("insttmpdir"), {}),
+              QStringLiteral("C:\\Temp \u00a3\u20ac"));
+    // Nothing lands in the Windows folder for a file named with its folder.
+    EXPECT_TRUE(windowsFolderFiles().isEmpty());
+}
+
+TEST_F(ProfileFileTest, ABareNameLivesInTheWindowsFolder) {
+    ProfileFile file(QStringLiteral("Vantrel.ini"));
+    file.writeString(QStringLiteral("MainForm"), QStringLiteral("Edit1.Text"), QStringLiteral("x"));
+    EXPECT_EQ(file.path(), path(QStringLiteral("windows/Vantrel.ini")));
+    EXPECT_EQ(readFile(path(QStringLiteral("windows/Vantrel.ini"))),
+              QByteArray("[MainForm]\r\nEdit1.Text=x\r\n"));
+}
+
+TEST_F(ProfileFileTest, NamesAndValuesThatWouldBreakTheLinesAreRefused) {
+    const QString written = windowsFile(QStringLiteral("quelm.ini"), kSample);
+    ProfileFile file(QStringLiteral("quelm.ini"));
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* reason;
+    } cases[] = {
+        {"Payroll", "Dir", "C:\\out\r\n[Sage]", "the value of 'Dir' holds a line break"},
+        {"Payroll", "A=B", "1", "the key name 'A=B' cannot be written"},
+        {"Payroll", "[X]", "1", "the key name '[X]' cannot be written"},
+        {"Payroll", " ", "1", "the key name ' ' cannot be written"},
+        {"Pay]roll", "ID", "1", "the section name 'Pay]roll' cannot be written"},
+        {"", "ID", "1", "the section name '' cannot be written"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(errorTextOf([&] {
+                      file.writeString(QLatin1String(c.section), QLatin1String(c.key),
+                                       QLatin1String(c.value));
+                  }),
+                  QStringLiteral("Cannot write the ini file %1: %2")
+                      .arg(written, QLatin1String(c.reason)));
+    }
+    EXPECT_EQ(readFile(written), QByteArray(kSample));
+}
+
+TEST_F(ProfileFileTest, AnExistingFileThatCannotBeReadIsNeitherReadNorReplaced) {
+    // A folder in the file's place cannot be read, whatever the rights of the tests.
+    QDir(path(QStringLiteral("windows"))).mkdir(QStringLiteral("QUELM.INI"));
+    ProfileFile file(QStringLiteral("quelm.ini"));
+    const QString expected = QStringLiteral("Cannot read the ini file %1")
+                                 .arg(path(QStringLiteral("windows/QUELM.INI")));
+    EXPECT_TRUE(errorTextOf([&] {
+                    file.writeString(QStringLiteral("Sage"), QStringLiteral("Rate1"),
+                                     QStringLiteral("1"));
+                }).startsWith(expected));
+    // Reading it gives the default, as for a missing file.
+    EXPECT_EQ(file.readString(QStringLiteral("Sage"), QStringLiteral("Rate1"), QStringLiteral("d")),
+              QLatin1String("d"));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("windows/QUELM.INI"))).isDir());
+}
+
+}  // namespace
+}  // namespace quelm::profile
