@@ -2,6 +2,7 @@
 #include "cli/company_command.h"
 #include "cli/data_command.h"
 #include "cli/demo_command.h"
+#include "cli/export_command.h"
 #include "cli/pass_command.h"
 #include "cli/periods_command.h"
 #include "cli/rates_command.h"
@@ -23,6 +24,7 @@ constexpr Command kCommands[] = {
     {"company", kCompanyUsage, runCompanyCommand},
     {"data", kDataUsage, runDataCommand},
     {"demo", kDemoUsage, runDemoCommand},
+    {"export", kExportUsage, runExportCommand},
     {"pass", kPassUsage, runPassCommand},
     {"periods", kPeriodsUsage, runPeriodsCommand},
     {"rates", kRatesUsage, runRatesCommand},

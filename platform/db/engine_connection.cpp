@@ -62,4 +62,8 @@ bool EngineStatement::step() {
     return asEngine([&] { return statement_.step(); });
 }
 
+void EngineStatement::reset() {
+    asEngine([&] { statement_.reset(); });
+}
+
 }  // namespace quelm::db

@@ -41,6 +41,8 @@ public:
     void bind(const QVariantList& values);
     // True when a row is ready; false when the statement is done.
     bool step();
+    // Ready for new bindings and another run; ends the statement's read transaction.
+    void reset();
     int columnCount() const { return statement_.columnCount(); }
     QString columnName(int column) const { return statement_.columnName(column); }
     // The declared type of the column the result comes from; empty for an expression.

@@ -144,6 +144,15 @@ QDateTime assignedDateTime(const QVariant& value, const QString& fieldName) {
     return when;
 }
 
+// A date stored as 'YYYY-MM-DD', read without a date-time; invalid for any other form.
+QDate storedPlainDate(const QVariant& stored) {
+    if (stored.typeId() != QMetaType::QString) {
+        return {};
+    }
+    const QString text = stored.toString();
+    return text.size() == 10 ? QDate::fromString(text, Qt::ISODate) : QDate();
+}
+
 QDateTime storedDateTime(const QVariant& stored, const QString& fieldName) {
     const QDateTime when = isNumber(stored) ? dateTimeFromNumber(stored.toDouble())
                                             : parseStoredDateTime(stored.toString());
@@ -212,6 +221,11 @@ QVariant toStorage(FieldType type, const QVariant& value, const QString& fieldNa
         case FieldType::Boolean:
             return booleanStorage(value, fieldName);
         case FieldType::Date:
+            // A plain date skips the local date-time, whose time zone look-up checks a file on
+            // every call; key searches by date come by the thousand.
+            if (value.typeId() == QMetaType::QDate && value.toDate().isValid()) {
+                return QVariant(value.toDate().toString(kStoredDate));
+            }
             return QVariant(assignedDateTime(value, fieldName).date().toString(kStoredDate));
         case FieldType::DateTime:
             return QVariant(assignedDateTime(value, fieldName).toString(kStoredDateTime));
@@ -233,6 +247,9 @@ QVariant toTyped(FieldType type, const QVariant& stored, const QString& fieldNam
         case FieldType::Boolean:
             return QVariant(booleanStorage(stored, fieldName).toLongLong() != 0);
         case FieldType::Date:
+            if (const QDate date = storedPlainDate(stored); date.isValid()) {
+                return QVariant(date);
+            }
             return QVariant(storedDateTime(stored, fieldName).date());
         case FieldType::DateTime:
             return QVariant(storedDateTime(stored, fieldName));

@@ -43,6 +43,7 @@ struct OpenTable {
     void setOrder(std::vector<int> columns) {
         orderColumns = std::move(columns);
         orderNames = namesOf(orderColumns);
+        rangeStatement.reset();
     }
 
     TableFile file;
@@ -50,6 +51,9 @@ struct OpenTable {
     QStringList columnNames;  // in field order
     std::vector<int> orderColumns;
     QStringList orderNames;
+    // The statement of ReadKeyRange for the current index and its number of equal keys.
+    std::unique_ptr<EngineStatement> rangeStatement;
+    qsizetype rangeEqualKeys = -1;
 };
 
 struct TTable::Row {
@@ -356,6 +360,55 @@ bool TTable::FindKey(const QVariantList& keyValues) {
     showRow(*row);
     setEndFlags(false, false);
     return true;
+}
+
+void TTable::ReadKeyRange(const QVariantList& equalKeys, const QVariant& low, const QVariant& high,
+                          const RangeVisitor& visit) {
+    checkActive();
+    checkBrowseMode();
+    const std::vector<int>& columns = open_->orderColumns;
+    if (equalKeys.size() >= static_cast<qsizetype>(columns.size())) {
+        throw EngineError(EngineErrorCode::General,
+                          QStringLiteral("A range read on %1 needs at most %2 equal keys, not %3.")
+                              .arg(tableName_)
+                              .arg(columns.size() - 1)
+                              .arg(equalKeys.size()));
+    }
+    if (!open_->rangeStatement || open_->rangeEqualKeys != equalKeys.size()) {
+        const QStringList names = open_->namesOf(
+            {columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(equalKeys.size())});
+        open_->rangeStatement = std::make_unique<EngineStatement>(
+            open_->connection(),
+            selectKeyRangeSql(
+                open_->table(), open_->columnNames, names,
+                open_->columnNames.at(columns.at(static_cast<size_t>(equalKeys.size()))),
+                open_->orderNames));
+        open_->rangeEqualKeys = equalKeys.size();
+    }
+    std::vector<int> keyColumns(
+        columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(equalKeys.size()) + 1);
+    keyColumns.push_back(keyColumns.back());
+    QVariantList keys = equalKeys;
+    keys << low << high;
+    EngineStatement& statement = *open_->rangeStatement;
+    statement.bind(storedValues(keyColumns, keys));
+    // The read transaction ends with the reset, also when the visitor fails.
+    struct ResetAfterRead {
+        EngineStatement& statement;
+        ~ResetAfterRead() {
+            try {
+                statement.reset();
+            } catch (const EngineError&) {  // the failure that stopped the read is reported
+            }
+        }
+    } resetAfterRead{statement};
+    std::vector<QVariant> values(static_cast<size_t>(statement.columnCount() - 1));
+    while (statement.step()) {
+        for (size_t column = 0; column < values.size(); ++column) {
+            values[column] = statement.value(static_cast<int>(column) + 1);
+        }
+        visit(values);
+    }
 }
 
 bool TTable::Locate(const QString& fieldNames, const QVariantList& values) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quelm::db {
 
@@ -56,6 +57,14 @@ public:
     // Exact search on the leading fields of the current index; the cursor stays where it was
     // when nothing matches.
     virtual bool FindKey(const QVariantList& keyValues);
+    // Reads, in index order, every record whose leading index fields equal `equalKeys` and whose
+    // next index field lies between `low` and `high` (both included), giving `visit` each
+    // record's stored values (field_value.h) in field order. The cursor does not move. One
+    // prepared statement serves every call while the table stays open on the index, so a long
+    // series of searches costs no parsing.
+    using RangeVisitor = std::function<void(const std::vector<QVariant>& stored)>;
+    void ReadKeyRange(const QVariantList& equalKeys, const QVariant& low, const QVariant& high,
+                      const RangeVisitor& visit);
     // Key-setting mode: the fields take the search key, then GotoNearest moves to the first
     // record at or after it (the last record when there is none).
     void SetKey();

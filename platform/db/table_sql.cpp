@@ -47,6 +47,22 @@ QString selectFirstSql(const QString& table, const QStringList& columns, const Q
     return sql + orderBy(orderColumns, descending) + QStringLiteral(" LIMIT 1");
 }
 
+QString selectKeyRangeSql(const QString& table, const QStringList& columns,
+                          const QStringList& equalColumns, const QString& rangedColumn,
+                          const QStringList& orderColumns) {
+    const QString ranged = quoteIdentifier(rangedColumn);
+    QStringList conditions;
+    if (!equalColumns.isEmpty()) {
+        conditions.append(equalsCondition(equalColumns));
+    }
+    conditions.append(ranged + QStringLiteral(" >= ?"));
+    conditions.append(ranged + QStringLiteral(" <= ?"));
+    return QStringLiteral("SELECT ") +
+           (QStringList{QStringLiteral("rowid")} + quoted(columns)).join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM ") + quoteIdentifier(table) + QStringLiteral(" WHERE ") +
+           conditions.join(QStringLiteral(" AND ")) + orderBy(orderColumns, false);
+}
+
 QString selectRowidsSql(const QString& table, const QStringList& orderColumns) {
     return QStringLiteral("SELECT rowid FROM ") + quoteIdentifier(table) +
            orderBy(orderColumns, false);

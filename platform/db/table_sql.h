@@ -15,6 +15,11 @@ namespace quelm::db {
 // in the order of `orderColumns` with the rowid breaking ties, or in the reverse order.
 QString selectFirstSql(const QString& table, const QStringList& columns, const QString& where,
                        const QStringList& orderColumns, bool descending);
+// Every record ("rowid" and then every column) whose `equalColumns` equal their values and whose
+// `rangedColumn` lies between two more values (both included), in the order of `orderColumns`.
+QString selectKeyRangeSql(const QString& table, const QStringList& columns,
+                          const QStringList& equalColumns, const QString& rangedColumn,
+                          const QStringList& orderColumns);
 // Every rowid in the order of `orderColumns`, the rowid breaking ties.
 QString selectRowidsSql(const QString& table, const QStringList& orderColumns);
 QString countSql(const QString& table);

@@ -192,6 +192,52 @@ TEST_F(TableTest, FindKeyOnATwoFieldIndexFindsTheFirstOfEqualKeys) {
     EXPECT_FALSE(rates.FindKey({7, QDate(2024, 1, 4)}));
 }
 
+// The export's faster way to the same records: one search per employee and range of dates.
+TEST_F(TableTest, ReadKeyRangeGivesTheRecordsOfOneKeyBetweenTwoValuesInIndexOrder) {
+    makeTable(QStringLiteral("dlyrates.db"),
+              {{{QStringLiteral("EmployeeRef"), FieldType::Integer},
+                {QStringLiteral("ClockingDate"), FieldType::Date},
+                {QStringLiteral("Rate1"), FieldType::Integer}},
+               {},
+               {{QStringLiteral("EmpRef"),
+                 {QStringLiteral("EmployeeRef"), QStringLiteral("ClockingDate")}}}},
+              {{7, QStringLiteral("2024-01-04"), 100},
+               {7, QStringLiteral("2024-01-02"), 200},
+               {8, QStringLiteral("2024-01-02"), 400},
+               {7, QStringLiteral("2024-01-01"), 50},
+               {7, QStringLiteral("2024-01-02"), 300},
+               {7, QStringLiteral("2024-01-05"), 600}});
+    TTable rates(session);
+    rates.SetDatabaseName(folder());
+    rates.SetTableName(QStringLiteral("dlyrates.db"));
+    rates.SetIndexName(QStringLiteral("EmpRef"));
+    rates.SetReadOnly(true);
+    rates.Open();
+    ASSERT_TRUE(rates.FindKey({8}));
+    const auto read = [&](const QVariant& employee, const QDate& low, const QDate& high) {
+        QList<QVariantList> seen;
+        rates.ReadKeyRange({employee}, low, high, [&](const std::vector<QVariant>& stored) {
+            seen.append(QVariantList(stored.begin(), stored.end()));
+        });
+        return seen;
+    };
+    const QList<QVariantList> range = read(7, QDate(2024, 1, 2), QDate(2024, 1, 4));
+    EXPECT_EQ(range, (QList<QVariantList>{{7, QStringLiteral("2024-01-02"), 200},
+                                          {7, QStringLiteral("2024-01-02"), 300},
+                                          {7, QStringLiteral("2024-01-04"), 100}}));
+    // The same search again, through the statement kept for it; then one that finds nothing.
+    EXPECT_EQ(read(7, QDate(2024, 1, 2), QDate(2024, 1, 4)), range);
+    EXPECT_TRUE(read(7, QDate(2024, 1, 3), QDate(2024, 1, 3)).isEmpty());
+    EXPECT_TRUE(read(7, QDate(2024, 1, 5), QDate(2024, 1, 1)).isEmpty());
+    EXPECT_EQ(read(8, QDate(2024, 1, 1), QDate(2024, 1, 31)).size(), 1);
+    // The cursor stayed where the key search put it.
+    EXPECT_EQ(rates.FieldByName(QStringLiteral("Rate1")).AsInteger(), 400);
+    // The range's field is the one after the equal keys; there must be one.
+    EXPECT_THROW(
+        rates.ReadKeyRange({7, QDate(2024, 1, 2)}, 1, 2, [](const std::vector<QVariant>&) {}),
+        EngineError);
+}
+
 TEST_F(TableTest, GotoNearestMovesToTheFirstRecordAtOrAfterTheKey) {
     table.Open();
     const struct {

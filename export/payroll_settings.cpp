@@ -1,0 +1,26 @@
+#include "export/payroll_settings.h"
+
+#include "platform/profile/profile_file.h"
+
+namespace quelm::exporting {
+
+PayrollSettings readPayrollSettings(const QString& dataFolder) {
+    const profile::ProfileFile file{QLatin1String(kPayrollIniFile)};
+    const QString section = QLatin1String(kPayrollSection);
+    PayrollSettings settings;
+    const QString id = file.readString(section, QStringLiteral("ID"), QStringLiteral("A"));
+    settings.companyId = id.isEmpty() ? QChar() : id.front();
+    settings.outputDirectory =
+        file.readString(section, QStringLiteral("Dir"), dataFolder).left(kMostDirectoryCharacters);
+    settings.periodNumber = file.readString(section, QStringLiteral("PerNum"), QStringLiteral("1"));
+    settings.remote = file.readBool(section, QStringLiteral("RemoteSage"), false);
+    return settings;
+}
+
+bool isCompanyId(QChar character) {
+    const char16_t code = character.unicode();
+    return (code >= u'0' && code <= u'9') || (code >= u'A' && code <= u'Z') ||
+           (code >= u'a' && code <= u'z');
+}
+
+}  // namespace quelm::exporting

@@ -1,0 +1,118 @@
+#include "tests/export/export_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace quelm::exporting::testing {
+namespace {
+
+struct CommandResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// quelm-payroll export run as a user would, with this test's Windows folder for the ini files;
+// group 1 is paid per day, group 2 re-banded weekly.
+class ExportCommandTest : public ExportTest {
+protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        makeGroupTable({{{QStringLiteral("GroupNo"), 1}},
+                        {{QStringLiteral("GroupNo"), 2},
+                         {QStringLiteral("UseWklyRates"), 1},
+                         {QStringLiteral("WklyRateType"), 1},
+                         {QStringLiteral("IncWeekend"), 1}}});
+    }
+
+    CommandResult runExport(const QStringList& extra) {
+        const QStringList arguments = words({"export", "--data"}) + QStringList{folder()} +
+                                      words({"--from", "03/04/2024", "--to", "16/04/2024"});
+        QProcess process;
+        process.start(quelm::testing::builtProgram(QStringLiteral("quelm-payroll")),
+                      arguments + extra);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+};
+
+TEST_F(ExportCommandTest, ExportsEveryGroupOfTheTableIntoTheDataFolderByDefault) {
+    const CommandResult result = runExport(words({"--json", "--no-link"}));
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QString file = folder() + QStringLiteral("/APAY.TXT");
+    const QJsonObject printed = QJsonDocument::fromJson(result.out.toUtf8()).object();
+    EXPECT_EQ(printed, (QJsonObject{{QStringLiteral("file"), file},
+                                    {QStringLiteral("employees"), 6},
+                                    {QStringLiteral("records"), 9}}));
+    // Employees in table order: group 1's, W1 of group 2, then group 1's NODAYS.
+    EXPECT_EQ(readFile(file),
+              expectedFile(QStringLiteral("daily.txt")) + "W1,1,098.00\r\nW1,2,014.00\r\n");
+    EXPECT_TRUE(result.err.contains(QStringLiteral("information: Payroll Export File Created")))
+        << result.err.toStdString();
+}
+
+TEST_F(ExportCommandTest, TakesTheIdentifierFolderAndRatesFromTheIniFiles) {
+    writeFile(QStringLiteral("windows/QUELM.INI"),
+              "[Payroll]\r\nID=bee\r\nDir=" + QFile::encodeName(path(QStringLiteral("out"))) +
+                  "\r\n\r\n[Sage]\r\nRate1=123\r\n");
+    const CommandResult result = runExport(words({"--groups", "2"}));
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out,
+              path(QStringLiteral("out/BPAY.TXT")) + QStringLiteral("\n1 employee, 2 records\n"));
+    EXPECT_EQ(readFile(path(QStringLiteral("out/BPAY.TXT"))), "W1,12,098.00\r\nW1,2,014.00\r\n");
+}
+
+TEST_F(ExportCommandTest, OptionsOverTheIniFile) {
+    writeFile(QStringLiteral("windows/QUELM.INI"), "[Payroll]\r\nID=B\r\nDir=/nowhere\r\n");
+    const CommandResult result = runExport(words({"--groups", "2", "--company", "7", "--out"}) +
+                                           QStringList{path(QStringLiteral("out"))});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("out/7PAY.TXT"))));
+}
+
+struct FailureCase {
+    const char* name;
+    std::vector<const char*> arguments;
+    const char* error;
+};
+
+class ExportCommandFailureTest : public ExportCommandTest,
+                                 public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ExportCommandFailureTest, StopsWithTheSystemsTextAndWritesNothing) {
+    QStringList arguments = words(GetParam().arguments);
+    arguments.replaceInStrings(QStringLiteral("ROOT"), root());
+    const CommandResult result = runExport(arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.contains(QLatin1String(GetParam().error))) << result.err.toStdString();
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/APAY.TXT")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ExportCommandFailureTest,
+    ::testing::Values(
+        FailureCase{"NoEmployees", {"--groups", "5"}, "error: No Employees Found in Selection"},
+        FailureCase{
+            "MissingFolder", {"--out", "ROOT/missing"}, "error: Payroll File Creation Exception: "},
+        FailureCase{"BadCompany", {"--company", "#"}, "error: Invalid Company Identifier"},
+        FailureCase{"BadGroup", {"--groups", "1,x"}, "error: 'x' is not a group number"},
+        FailureCase{"EmptyGroups", {"--groups", ""}, "error: Payroll Creation Exception: "}),
+    [](const ::testing::TestParamInfo<FailureCase>& testCase) { return testCase.param.name; });
+
+TEST_F(ExportCommandTest, AMissingGroupTableIsNamed) {
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("data/groupdt.db"))));
+    const CommandResult result = runExport({});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("error: Payroll GroupDT/NM DB Exception: ")))
+        << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(QStringLiteral("groupdt.db"))) << result.err.toStdString();
+}
+
+}  // namespace
+}  // namespace quelm::exporting::testing
