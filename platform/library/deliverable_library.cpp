@@ -34,14 +34,13 @@ QString DeliverableLibrary::fileNameOf(const QString& name) {
 #endif
 }
 
-DeliverableLibrary::DeliverableLibrary(const QString& name) {
-    const QString fileName = fileNameOf(name);
-    const QString beside = QDir(programFolder()).filePath(fileName);
+DeliverableLibrary::DeliverableLibrary(const QString& name) : fileName_(fileNameOf(name)) {
+    const QString beside = QDir(programFolder()).filePath(fileName_);
     if (QFileInfo::exists(beside)) {
         handle_ = open(beside);
     }
     if (handle_ == nullptr) {
-        handle_ = open(fileName);
+        handle_ = open(fileName_);
     }
     if (handle_ == nullptr) {
         lastError_ = QString::fromLocal8Bit(dlerror());

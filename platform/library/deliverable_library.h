@@ -20,10 +20,13 @@ public:
     void* entryPoint(const char* name) const;
     // Why the last load or look-up failed, as the system's loader puts it.
     const QString& lastError() const { return lastError_; }
+    // The file name looked for: the bare name plus the platform's suffix.
+    const QString& fileName() const { return fileName_; }
 
     static QString fileNameOf(const QString& name);
 
 private:
+    QString fileName_;
     void* handle_ = nullptr;
     mutable QString lastError_;
 };
