@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
     quelm::QtMessageSeam messages;
     quelm::pellory::TForm1 form(messages);
     messages.setParent(&form);
+    // The program ends when its window closes, whichever way it is closed.
+    QObject::connect(&form, &QDialog::finished, &application, &QCoreApplication::quit);
     form.show();
     return QApplication::exec();
 }
