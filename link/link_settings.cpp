@@ -14,9 +14,8 @@ namespace quelm {
 namespace {
 
 const QString kKey = QString::fromLatin1(kLinkSettingsKey);
-const QString kRunDefaultDatabase =
-    QStringLiteral("c:\\sage data\\sage payroll\\company_001\\paydata\\payroll.mdb");
-const QString kDefaultUser = QStringLiteral("MANAGER");
+const QString kRunDefaultDatabasePath = QString::fromLatin1(kRunDefaultDatabase);
+const QString kDefaultUserName = QString::fromLatin1(kDefaultUser);
 constexpr int kDefaultPathCount = 10;
 constexpr qsizetype kStoredPasswordLength = 32;
 
@@ -53,19 +52,6 @@ std::optional<int> decimalInteger(const QString& text) {
     return ok ? std::optional<int>(number) : std::nullopt;
 }
 
-// Removes blanks and control characters from both ends.
-QString trimmedOfBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= u' ') {
-        ++begin;
-    }
-    while (end > begin && text.at(end - 1).unicode() <= u' ') {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
-
 // The reading rules over one reading of a settings key: a missing key or value gives the
 // default, a non-string value fails.
 class SettingsReader {
@@ -73,14 +59,16 @@ public:
     explicit SettingsReader(std::optional<RegistryKey> key) : key_(std::move(key)) {}
 
     QString text(const char* name, const QString& fallback) const {
-        return key_ ? key_->readString(QString::fromLatin1(name)).value_or(fallback) : fallback;
+        return readSettingText(key_, name, fallback);
     }
 
     int integer(const char* name, int fallback) const {
-        return decimalInteger(text(name, QString())).value_or(fallback);
+        return readSettingInteger(key_, name, fallback);
     }
 
-    bool flag(const char* name, bool fallback) const { return integer(name, fallback) != 0; }
+    bool flag(const char* name, bool fallback) const {
+        return readSettingSwitch(key_, name, fallback);
+    }
 
     // Slots Path0 to Path<pathCount-1> in order, empty ones skipped; an empty list falls back
     // to `dbFile` when that is set.
@@ -141,8 +129,8 @@ void writeCommonDefaults(Registry& registry, bool withRunSwitches) {
     const auto write = [&](const char* name, const QString& text) {
         registry.writeString(Hive::CurrentUser, kKey, QString::fromLatin1(name), text);
     };
-    write("DBFile", kRunDefaultDatabase);
-    write("User", kDefaultUser);
+    write("DBFile", kRunDefaultDatabasePath);
+    write("User", kDefaultUserName);
     write("Password", QString());
     write("EmpNoPos", QStringLiteral("0"));
     write("HoursPos", QStringLiteral("2"));
@@ -156,6 +144,31 @@ void writeCommonDefaults(Registry& registry, bool withRunSwitches) {
 
 }  // namespace
 
+QString readSettingText(const std::optional<RegistryKey>& key, const char* name,
+                        const QString& fallback) {
+    return key ? key->readString(QString::fromLatin1(name)).value_or(fallback) : fallback;
+}
+
+int readSettingInteger(const std::optional<RegistryKey>& key, const char* name, int fallback) {
+    return decimalInteger(readSettingText(key, name, QString())).value_or(fallback);
+}
+
+bool readSettingSwitch(const std::optional<RegistryKey>& key, const char* name, bool fallback) {
+    return readSettingInteger(key, name, fallback) != 0;
+}
+
+QString trimmedOfBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= u' ') {
+        ++begin;
+    }
+    while (end > begin && text.at(end - 1).unicode() <= u' ') {
+        --end;
+    }
+    return text.mid(begin, end - begin);
+}
+
 bool WriteDefaultSettings(Registry& registry) {
     if (registry.keyExists(Hive::CurrentUser, kKey)) {
         return false;
@@ -168,8 +181,8 @@ bool WriteDefaultSettings(Registry& registry) {
 LinkSettings readRunSettings(const Registry& registry) {
     const SettingsReader reader(registry.readKey(Hive::CurrentUser, kKey));
     LinkSettings settings;
-    settings.dbFile = reader.text("DBFile", kRunDefaultDatabase);
-    settings.user = reader.text("User", kDefaultUser);
+    settings.dbFile = reader.text("DBFile", kRunDefaultDatabasePath);
+    settings.user = reader.text("User", kDefaultUserName);
     settings.password = unscrambledPassword(reader.text("Password", QString()), registry);
     settings.empNoPos = reader.integer("EmpNoPos", 0);
     settings.hoursPos = reader.integer("HoursPos", 2);
@@ -184,7 +197,7 @@ LinkSettings readSetupSettings(const Registry& registry) {
     const SettingsReader reader(registry.readKey(Hive::CurrentUser, kKey));
     LinkSettings settings;
     settings.dbFile = reader.text("DBFile", QString());
-    settings.user = reader.text("User", kDefaultUser);
+    settings.user = reader.text("User", kDefaultUserName);
     settings.password = unscrambledPassword(reader.text("Password", QString()), registry);
     settings.pathCount = reader.integer("PathCount", kDefaultPathCount);
     settings.debug = reader.flag("Debug", false);
@@ -202,7 +215,7 @@ bool carryOverMachineSettings(Registry& registry) {
     // Everything is read before the user's key exists: a failed read must not leave an empty
     // user's key behind, which would stop the carry-over for good.
     const SettingsReader machine(registry.readKey(Hive::LocalMachine, kKey));
-    const QString user = machine.text("User", kDefaultUser);
+    const QString user = machine.text("User", kDefaultUserName);
     const QString password = machine.text("Password", QString());
     const int pathCount = machine.integer("PathCount", kDefaultPathCount);
     const bool debug = machine.flag("Debug", false);

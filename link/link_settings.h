@@ -4,9 +4,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace quelm {
 
 class Registry;
+class RegistryKey;
 
 // The link's settings: which payroll database to open as whom, where the fields stand in a line
 // of the payroll export file, and how hours are posted.
@@ -26,6 +29,23 @@ struct LinkSettings {
 
 // The settings key below HKEY_CURRENT_USER (and, in older installations, HKEY_LOCAL_MACHINE).
 inline constexpr char kLinkSettingsKey[] = "SOFTWARE\\Veltran\\Sage Payroll";
+
+// The database a run opens when the settings name none.
+inline constexpr char kRunDefaultDatabase[] =
+    "c:\\sage data\\sage payroll\\company_001\\paydata\\payroll.mdb";
+inline constexpr char kDefaultUser[] = "MANAGER";
+
+// The reading rules of one value of a settings key as read (nullopt: no such key), for readers
+// that read value by value: a missing key or value gives the default, a value that is not a
+// string throws quelm::Error, an integer whose text is not a decimal integer gives the default, a
+// switch is on when its integer is not 0.
+QString readSettingText(const std::optional<RegistryKey>& key, const char* name,
+                        const QString& fallback);
+int readSettingInteger(const std::optional<RegistryKey>& key, const char* name, int fallback);
+bool readSettingSwitch(const std::optional<RegistryKey>& key, const char* name, bool fallback);
+// Removes blanks and control characters from both ends, as readers do with an unscrambled
+// password.
+QString trimmedOfBlanks(const QString& text);
 
 // What the readers show before the failure's own text: the run, and the setup dialog.
 inline constexpr char kRunReadFailurePrefix[] = "Error reading preferences\r";

@@ -17,8 +17,6 @@ namespace quelm::link {
 
 namespace {
 
-const QString kInvalidClipboardFormat = QStringLiteral("Invalid clipboard format");
-
 QString failureText(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
@@ -166,13 +164,7 @@ void PassToSageRun::Connect() {
         payroll_.createConnection();
         payroll_.ConnectToDB(databasePath_, userName_, password_);
     } catch (const Error& error) {
-        if (error.text() == kInvalidClipboardFormat) {
-            throw Error(
-                QStringLiteral("Unable to connect to Sage\rUsername or Password is Incorrect (") +
-                error.text() + QLatin1Char(')'));
-        }
-        throw Error(QStringLiteral("Unable to connect to Sage\r(") + error.text() +
-                    QLatin1Char(')'));
+        throw Error(connectFailureText(error.text()));
     }
 }
 

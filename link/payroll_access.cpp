@@ -9,6 +9,14 @@ using payroll::failed;
 using payroll::IEmployeePayment;
 using payroll::Status;
 
+QString connectFailureText(const QString& failure) {
+    if (failure == QLatin1String("Invalid clipboard format")) {
+        return QStringLiteral("Unable to connect to Sage\rUsername or Password is Incorrect (") +
+               failure + QLatin1Char(')');
+    }
+    return QStringLiteral("Unable to connect to Sage\r(") + failure + QLatin1Char(')');
+}
+
 PayrollAccess::PayrollAccess(payroll::ConnectionFactory factory) : factory_(std::move(factory)) {}
 
 PayrollAccess::~PayrollAccess() = default;

@@ -17,6 +17,10 @@ struct TSageEmployee;
 // The link's payroll access layer: the connection wrapper, the company and the employee cursor of
 // one run, from ConnectToDB to DisconnectDB. Failures of the payroll data objects throw
 // quelm::Error with the component's text; refused lines are appended to the run's error list.
+// What the user is told when connecting failed with `failure`: the wrong user name or password
+// is named when the failure is exactly the payroll's text for it.
+QString connectFailureText(const QString& failure);
+
 class PayrollAccess {
 public:
     explicit PayrollAccess(payroll::ConnectionFactory factory);

@@ -3,9 +3,7 @@
 #include "common/format_settings.h"
 #include "platform/registry/registry.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,9 +14,6 @@ namespace {
 
 const QString kAppPathsKey =
     QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\PAYROLL.EXE");
-const QString kLibraryName = QStringLiteral("PaySdo320.dll");
-const QString kLibraryBuildTime = QStringLiteral("26/02/2026 06:12");
-constexpr qint64 kLibrarySize = 287744;
 constexpr qint64 kTimeToleranceSeconds = 2 * 60 * 60;
 
 bool endsInSeparator(const QString& folder) {
@@ -32,42 +27,53 @@ QString folderOf(const QString& programPath) {
     return last < 0 ? QString() : programPath.left(last + 1);
 }
 
-// File dates carry whole seconds in steps of two.
-QDateTime fileDateTime(const QFileInfo& file) {
-    QDateTime when = file.lastModified().toLocalTime();
+}  // namespace
+
+PayrollProgram findPayrollProgram(const Registry& registry) {
+    const std::optional<RegistryKey> appPaths = registry.readKey(Hive::LocalMachine, kAppPathsKey);
+    if (!appPaths) {
+        return {};
+    }
+    PayrollProgram program;
+    program.path = appPaths->readString(QString()).value_or(QString());
+    program.folder = appPaths->readString(QStringLiteral("Path")).value_or(QString());
+    if (program.folder.isEmpty()) {
+        program.folder = folderOf(program.path);
+    }
+    if (!program.folder.isEmpty() && !endsInSeparator(program.folder)) {
+        program.folder += QDir::separator();
+    }
+    return program;
+}
+
+std::optional<QFileInfo> findSdoLibrary(const QString& folder) {
+    // Windows finds the library whatever the letter case of its name.
+    const QFileInfoList found = QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
+                                    .entryInfoList({QString::fromLatin1(kSdoLibraryName)},
+                                                   QDir::Files | QDir::Hidden | QDir::System);
+    return found.isEmpty() ? std::nullopt : std::optional<QFileInfo>(found.first());
+}
+
+QDateTime sdoFileDateTime(const QFileInfo& library) {
+    QDateTime when = library.lastModified().toLocalTime();
     const QTime time = when.time();
     when.setTime(QTime(time.hour(), time.minute(), time.second() - time.second() % 2));
     return when;
 }
 
-}  // namespace
+bool isExpectedSdoLibrary(const QFileInfo& library) {
+    const qint64 apart = std::llabs(
+        parseDateTime(QString::fromLatin1(kSdoLibraryBuildTime)).secsTo(sdoFileDateTime(library)));
+    return apart < kTimeToleranceSeconds && library.size() == kSdoLibrarySize;
+}
 
 bool CheckSdoVersion(const Registry& registry) {
-    const std::optional<RegistryKey> appPaths = registry.readKey(Hive::LocalMachine, kAppPathsKey);
-    if (!appPaths) {
+    const PayrollProgram program = findPayrollProgram(registry);
+    if (program.path.isEmpty() || !QFileInfo(program.path).isFile()) {
         return true;
     }
-    const QString programPath = appPaths->readString(QString()).value_or(QString());
-    QString folder = appPaths->readString(QStringLiteral("Path")).value_or(QString());
-    if (programPath.isEmpty() || !QFileInfo(programPath).isFile()) {
-        return true;
-    }
-    if (folder.isEmpty()) {
-        folder = folderOf(programPath);
-    }
-    if (!folder.isEmpty() && !endsInSeparator(folder)) {
-        folder += QDir::separator();
-    }
-    // Windows finds the library whatever the letter case of its name.
-    const QFileInfoList found =
-        QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
-            .entryInfoList({kLibraryName}, QDir::Files | QDir::Hidden | QDir::System);
-    if (found.isEmpty()) {
-        return true;
-    }
-    const QFileInfo& library = found.first();
-    const qint64 apart = std::llabs(parseDateTime(kLibraryBuildTime).secsTo(fileDateTime(library)));
-    return apart < kTimeToleranceSeconds && library.size() == kLibrarySize;
+    const std::optional<QFileInfo> library = findSdoLibrary(program.folder);
+    return !library || isExpectedSdoLibrary(*library);
 }
 
 }  // namespace quelm::link

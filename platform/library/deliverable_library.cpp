@@ -27,13 +27,12 @@ QString DeliverableLibrary::fileNameOf(const QString& name) {
 #endif
 }
 
-DeliverableLibrary::DeliverableLibrary(const QString& name) {
+DeliverableLibrary::DeliverableLibrary(const QString& name) : fileName_(fileNameOf(name)) {
     // Every symbol is resolved at load, so that a library missing one fails here, not mid-call.
     library_.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    const QString fileName = fileNameOf(name);
-    const QString beside = QDir(programFolder()).filePath(fileName);
+    const QString beside = QDir(programFolder()).filePath(fileName_);
     if (!(QFileInfo::exists(beside) && load(beside))) {
-        load(fileName);  // the system's search path
+        load(fileName_);  // the system's search path
     }
 }
 

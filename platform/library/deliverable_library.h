@@ -21,12 +21,15 @@ public:
     void* entryPoint(const char* name) const;
     // Why the last load or look-up failed, as the system's loader puts it.
     const QString& lastError() const { return lastError_; }
+    // The file name looked for: the bare name plus the platform's suffix.
+    const QString& fileName() const { return fileName_; }
 
     static QString fileNameOf(const QString& name);
 
 private:
     bool load(const QString& fileName);
 
+    QString fileName_;
     mutable QLibrary library_;
     mutable QString lastError_;
 };

@@ -6,49 +6,17 @@
 #include "platform/library/deliverable_library.h"
 #include "platform/payroll_store/company_store.h"
 #include "platform/registry/registry.h"
+#include "tests/support/modal_window_closer.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTimer>
+#include <QFile>
 
 namespace quelm::link {
 namespace {
 
-// Closes each modal window the library opens by its default (or Close) button and notes what
-// it showed.
-class ModalWindowCloser {
-public:
-    ModalWindowCloser() {
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { closeActiveModal(); });
-        timer_.start();
-    }
-
-    const QStringList& seen() const { return seen_; }
-
-private:
-    void closeActiveModal() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr) {
-            return;
-        }
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            seen_.append("box: " + box->text());
-            box->defaultButton() != nullptr ? box->defaultButton()->click() : box->reject();
-        } else if (auto* list = modal->findChild<QPlainTextEdit*>("ErrorListMem")) {
-            seen_.append(modal->windowTitle() + ": " + list->toPlainText());
-            modal->findChild<QPushButton*>("CloseBtn")->click();
-        }
-    }
-
-    QTimer timer_;
-    QStringList seen_;
-};
+using quelm::testing::ModalWindowCloser;
 
 class PassHoursExportTest : public quelm::testing::TempFolderTest {
 protected:

@@ -1,0 +1,21 @@
+// Pellory: tries a build of the link library with a hand-made payroll export file, calling its
+// three entry points as the link's other callers do.
+
+#include "common/format_settings.h"
+#include "dev_tools/pellory/test_form.h"
+#include "platform/ui/qt/qt_message_seam.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pellory"));
+    quelm::ApplyDateFormats();
+    quelm::QtMessageSeam messages;
+    quelm::pellory::TForm1 form(messages);
+    messages.setParent(&form);
+    // The program ends when its window closes, whichever way it is closed.
+    QObject::connect(&form, &QDialog::finished, &application, &QCoreApplication::quit);
+    form.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,18 @@
+// Ferrobin: passes a payroll export file carried over to the payroll PC to the link library.
+
+#include "platform/ui/qt/qt_message_seam.h"
+#include "remote_link/r_sage_ex.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ferrobin"));
+    quelm::QtMessageSeam messages;
+    quelm::remote_link::TForm1 form(messages);
+    messages.setParent(&form);
+    // The program ends when its window closes, whichever way it is closed.
+    QObject::connect(&form, &QDialog::finished, &application, &QCoreApplication::quit);
+    form.show();
+    return QApplication::exec();
+}

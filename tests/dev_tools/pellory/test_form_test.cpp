@@ -1,0 +1,147 @@
+#include "dev_tools/pellory/test_form.h"
+
+#include "link/link_settings.h"
+#include "platform/library/deliverable_library.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/scripted_message_seam.h"
+#include "tests/support/modal_window_closer.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <dlfcn.h>
+
+#include <memory>
+
+namespace quelm::pellory {
+namespace {
+
+using quelm::testing::builtProgram;
+
+class PelloryTest : public quelm::testing::TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        qputenv("QUELM_STAND_IN_CALLS", QFile::encodeName(path("calls.txt")));
+    }
+    void TearDown() override {
+        qunsetenv("QUELM_STAND_IN_CALLS");
+        TempFolderTest::TearDown();
+    }
+
+    std::unique_ptr<TForm1> open(const QString& libraryName) {
+        auto form = std::make_unique<TForm1>(messages, libraryName);
+        form->show();
+        return form;
+    }
+
+    static void click(const TForm1& form, const char* name) {
+        auto* button = form.findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // The stand-in's calls, one line each.
+    QStringList calls() const {
+        return QString::fromLocal8Bit(readFile(path("calls.txt"))).split('\n', Qt::SkipEmptyParts);
+    }
+
+    ScriptedMessageSeam messages;
+};
+
+struct ButtonCase {
+    const char* button;
+    const char* call;
+};
+
+class PelloryButtonTest : public PelloryTest, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(PelloryButtonTest, CallsItsEntryPoint) {
+    const auto form = open("LinkStandIn");
+    click(*form, GetParam().button);
+    EXPECT_EQ(calls(), QStringList{GetParam().call});
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+TEST_P(PelloryButtonTest, WithoutTheLibraryShowsTheLoadErrorAndCallsNothing) {
+    const auto form = open("NoSuchLibrary");
+    click(*form, GetParam().button);
+    EXPECT_EQ(messages.texts(MessageKind::Error), QStringList{"Error 0 Loading Vantrel DLL."});
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_P(PelloryButtonTest, FreesTheLibraryAfterTheClick) {
+    const auto form = open("LinkStandIn");
+    click(*form, GetParam().button);
+    const QByteArray file = QFile::encodeName(builtProgram("LinkStandIn.so"));
+    void* stillLoaded = dlopen(file.constData(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(stillLoaded, nullptr);
+    if (stillLoaded != nullptr) {
+        dlclose(stillLoaded);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, PelloryButtonTest,
+                         ::testing::Values(ButtonCase{"Button1", "PassHoursToSage c:\\Apay.txt"},
+                                           ButtonCase{"Button2", "AboutLink"},
+                                           ButtonCase{"Button3", "LinkSetup"}),
+                         [](const auto& buttonCase) {
+                             return std::string(buttonCase.param.button);
+                         });
+
+TEST_F(PelloryTest, ShowsItsCaptionSizeAndStartingPath) {
+    const auto form = open("LinkStandIn");
+    EXPECT_EQ(form->windowTitle(), "Test Vantrel");
+    EXPECT_EQ(form->size(), QSize(257, 111));
+    EXPECT_EQ(form->findChild<QLineEdit*>("PathEdit")->text(), "c:\\Apay.txt");
+    EXPECT_EQ(form->findChild<QPushButton*>("Button1")->text(), "Pass to Sage");
+    EXPECT_EQ(form->findChild<QPushButton*>("Button2")->text(), "About");
+    EXPECT_EQ(form->findChild<QPushButton*>("Button3")->text(), "Setup");
+}
+
+TEST_F(PelloryTest, EnterInThePathPassesTheTypedFile) {
+    const auto form = open("LinkStandIn");
+    auto* edit = form->findChild<QLineEdit*>("PathEdit");
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, "/data/APAY 2.TXT");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(calls(), QStringList{"PassHoursToSage /data/APAY 2.TXT"});
+}
+
+TEST_F(PelloryTest, ALibraryWithoutTheEntryPointIsNamedAndNotCalled) {
+    const auto form = open("LinkStandInAboutOnly");
+    click(*form, "Button1");
+    click(*form, "Button3");
+    click(*form, "Button2");
+    EXPECT_EQ(messages.texts(MessageKind::Error),
+              (QStringList{
+                  "The entry point PassHoursToSage could not be found in LinkStandInAboutOnly.so.",
+                  "The entry point LinkSetup could not be found in LinkStandInAboutOnly.so."}));
+    EXPECT_EQ(calls(), QStringList{"AboutLink"});
+}
+
+// The built link library: a pass of a file that is not there is reported by the link itself, and
+// the tester's window stays open for the next try.
+TEST_F(PelloryTest, TheLinkReportsAMissingFileAndTheWindowStaysOpen) {
+    SetupSettings settings;
+    settings.user = "MANAGER";
+    settings.databases = {{path("payroll.mdb"), true}};
+    Registry registry(path("registry"));
+    saveSetupSettings(registry, settings);
+
+    const auto form = open("Vantrel");
+    const quelm::testing::ModalWindowCloser closer;
+    click(*form, "Button1");
+    EXPECT_EQ(closer.seen(), QStringList{"box: Input file does not exist.\nc:\\Apay.txt"});
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_TRUE(form->isVisible());
+}
+
+}  // namespace
+}  // namespace quelm::pellory
