@@ -1,5 +1,5 @@
-# Fails when a source folder includes a header of a higher layer, or when code outside the forms
-# and platform/ui/qt includes a Qt Widgets header. ctest runs it as the test "layering":
+# Fails when a source folder includes a header of a higher layer, or when code outside the forms,
+# platform/ui/qt and the windowed programs includes a Qt Widgets header. ctest runs it as the test "layering":
 #   cmake -DSOURCE_DIR=<source tree> [-DWIDGETS_HEADERS=<QtWidgets header folder>] -P check_layering.cmake
 #
 # The layers, lowest first: common <- platform <- domain <- forms <- top (cli and the deliverables).
@@ -66,8 +66,10 @@ foreach(source IN LISTS sources)
         continue()
     endif()
     list(GET layer_names ${own} own_name)
+    # The windowed programs keep their windows beside their main(); the command line shows none.
     set(may_use_widgets FALSE)
-    if(own EQUAL 3 OR folder MATCHES "^platform/ui/qt(/|$)")
+    if(own EQUAL 3 OR folder MATCHES "^platform/ui/qt(/|$)"
+       OR (own EQUAL 4 AND NOT folder MATCHES "^cli(/|$)"))
         set(may_use_widgets TRUE)
     endif()
     file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
