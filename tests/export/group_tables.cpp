@@ -1,71 +1,60 @@
 #include "tests/export/group_tables.h"
 
+#include "export/quelm_export_tables.h"
+
+#include <QRegularExpression>
+
 namespace quelm::exporting::testing {
 
 namespace {
 
-using db::FieldType;
-
-struct FieldSample {
-    QString name;
-    FieldType type;
-    QVariant value;
-};
-
-QList<FieldSample> groupDetailFields() {
-    QList<FieldSample> fields = {
-        {QStringLiteral("GroupNo"), FieldType::Integer, 0},
-        {QStringLiteral("GroupType"), FieldType::Integer, 2},
-        {QStringLiteral("PayPeriodType"), FieldType::Integer, 2},
-        {QStringLiteral("PeriodEnd"), FieldType::Integer, 5},
-        {QStringLiteral("PayStartDate"), FieldType::Date, QStringLiteral("2021-04-06")},
-        {QStringLiteral("MaxFlexCredit"), FieldType::Integer, 7200},
-        {QStringLiteral("MaxFlexDebit"), FieldType::Integer, 3600},
-        {QStringLiteral("CurrentWeek"), FieldType::Integer, 11},
-        {QStringLiteral("CurrentDate"), FieldType::Date, QStringLiteral("2021-06-14")},
-        {QStringLiteral("NoOfScheds"), FieldType::Integer, 4},
+// A value unlike the field's default, so that a test sees whether the field was read.
+QVariant sampleValue(const QString& field) {
+    static const QMap<QString, QVariant> fixed = {
+        {QStringLiteral("GroupType"), 2},
+        {QStringLiteral("PayPeriodType"), 2},
+        {QStringLiteral("PeriodEnd"), 5},
+        {QStringLiteral("PayStartDate"), QStringLiteral("2021-04-06")},
+        {QStringLiteral("MaxFlexCredit"), 7200},
+        {QStringLiteral("MaxFlexDebit"), 3600},
+        {QStringLiteral("CurrentWeek"), 11},
+        {QStringLiteral("CurrentDate"), QStringLiteral("2021-06-14")},
+        {QStringLiteral("NoOfScheds"), 4},
+        {QStringLiteral("UseWklyRates"), 1},
+        {QStringLiteral("WklyRateType"), 2},
+        {QStringLiteral("IncWeekend"), 1},
+        {QStringLiteral("AdjWot"), 3},
+        {QStringLiteral("AutoGroupNo"), 9},
     };
-    for (int n = 1; n <= 52; ++n) {
-        fields.append({QStringLiteral("Sched%1").arg(n), FieldType::Integer, n});
+    if (fixed.contains(field)) {
+        return fixed.value(field);
     }
-    fields.append({QStringLiteral("UseWklyRates"), FieldType::Boolean, 1});
-    fields.append({QStringLiteral("WklyRateType"), FieldType::Integer, 2});
-    fields.append({QStringLiteral("IncWeekend"), FieldType::Boolean, 1});
-    for (int n = 1; n <= 6; ++n) {
-        fields.append({QStringLiteral("Rate%1").arg(n), FieldType::Integer, 3600 * n});
+    static const QRegularExpression numbered(QStringLiteral("^(Sched|Rate|Short)(\\d+)$"));
+    const QRegularExpressionMatch match = numbered.match(field);
+    const int n = match.captured(2).toInt();
+    if (match.captured(1) == QLatin1String("Rate")) {
+        return 3600 * n;
     }
-    for (int n = 1; n <= 5; ++n) {
-        fields.append({QStringLiteral("Short%1").arg(n), FieldType::Integer, n + 1});
-    }
-    fields.append({QStringLiteral("AdjWot"), FieldType::Integer, 3});
-    fields.append({QStringLiteral("AutoGroupNo"), FieldType::Integer, 9});
-    return fields;
+    return match.captured(1) == QLatin1String("Short") ? n + 1 : n;
 }
 
 }  // namespace
 
 db::TableDefinition groupDetailDefinition(const QStringList& leftOut) {
-    db::TableDefinition definition;
-    for (const FieldSample& field : groupDetailFields()) {
-        if (!leftOut.contains(field.name)) {
-            definition.fields.append({field.name, field.type});
-        }
-    }
-    definition.primaryKey = {QStringLiteral("GroupNo")};
+    db::TableDefinition definition = groupDetailTable();
+    definition.fields.removeIf(
+        [&](const db::FieldDefinition& field) { return leftOut.contains(field.name); });
     return definition;
 }
 
 QVariantList groupDetailRow(qint32 groupNo, const QMap<QString, QVariant>& values,
                             const QStringList& leftOut) {
     QVariantList row;
-    for (const FieldSample& field : groupDetailFields()) {
-        if (leftOut.contains(field.name)) {
-            continue;
-        }
+    for (const db::FieldDefinition& field : groupDetailDefinition(leftOut).fields) {
         if (field.name == QLatin1String("GroupNo")) {
             row.append(groupNo);
         } else {
-            row.append(values.value(field.name, field.value));
+            row.append(values.value(field.name, sampleValue(field.name)));
         }
     }
     return row;
