@@ -202,7 +202,7 @@ int main(int argc, char* argv[]) {
             throughTheRun(runStore, file, folder.filePath(QStringLiteral("registry")));
         const double direct = directly(directStore, all);
         const double limit = atTheLimit(limitStore, all);
-        const QString posted = payroll::companyStoreJson(runStore);
+        const QByteArray posted = payroll::companyStoreJson(runStore);
         if (posted != payroll::companyStoreJson(directStore) ||
             posted != payroll::companyStoreJson(limitStore)) {
             throw Error(QStringLiteral("the three ways left different payrolls"));
