@@ -1,6 +1,8 @@
-// Posts 30,000 lines to a company of 5,000 employees (three payment lines each) through the
-// pass-hours run, and the same updates straight through the payroll data objects, each employee
-// stored durably on its own in both; prints both times and their ratio.
+// Posts 30,000 lines (or as many as the first argument says) to a company of 5,000 employees
+// (three payment lines each), three ways: (a) through the pass-hours run, whose postings become
+// durable together; (b) straight through the payroll data objects, each employee stored durably on
+// its own; (c) the limit: the same rows changed with plain SQL in one transaction with one sync.
+// Prints the three times, the peak memory, and last the ratio of (a) to (c).
 
 #include "common/error.h"
 #include "common/format_settings.h"
@@ -11,14 +13,20 @@
 #include "platform/payroll_store/company_store.h"
 #include "platform/payroll_store/store_connection.h"
 #include "platform/registry/registry.h"
+#include "platform/sqlite/sqlite_connection.h"
+#include "platform/sqlite/sqlite_error.h"
+#include "platform/sqlite/sqlite_statement.h"
 #include "platform/ui/console_message_seam.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -26,8 +34,7 @@ namespace {
 using namespace quelm;
 
 constexpr int kEmployees = 5000;
-constexpr int kLines = 30000;
-constexpr int kRounds = 3;
+constexpr int kDefaultLines = 30000;
 const QString kPassword = QStringLiteral("bench");
 
 struct Posting {
@@ -38,9 +45,9 @@ struct Posting {
 
 // Line i posts to employee i mod 5000, payment line (i div 5000) mod 3: every line of every
 // employee twice, the second time replacing the first.
-std::vector<Posting> postings() {
+std::vector<Posting> postings(int lines) {
     std::vector<Posting> all;
-    for (int line = 0; line < kLines; ++line) {
+    for (int line = 0; line < lines; ++line) {
         all.push_back({line % kEmployees, line / kEmployees % 3, (line % 160) * 0.25});
     }
     return all;
@@ -130,6 +137,33 @@ double directly(const QString& store, const std::vector<Posting>& all) {
     return secondsSince(start);
 }
 
+// The rows the run changes, changed with nothing but SQL: what the disk and SQLite allow at best.
+double atTheLimit(const QString& store, const std::vector<Posting>& all) {
+    const auto start = std::chrono::steady_clock::now();
+    SqliteConnection connection(store, SqliteConnection::Mode::ReadWrite, std::chrono::seconds(2));
+    connection.executeScript(QStringLiteral("PRAGMA synchronous = FULL; BEGIN IMMEDIATE"));
+    SqliteStatement storeHours(connection, QStringLiteral(R"sql(
+INSERT INTO pay_period_values(employee, line, period, hours, rate)
+    SELECT ?1, ?2, 0, ?3, default_rate FROM payment_lines WHERE employee = ?1 AND position = ?2
+    ON CONFLICT(employee, line, period)
+    DO UPDATE SET hours = excluded.hours, rate = excluded.rate
+)sql"));
+    for (const Posting& posting : all) {
+        storeHours.bind(1, std::int64_t{posting.employeeIndex + 1})
+            .bind(2, std::int64_t{posting.payIndex})
+            .bind(3, posting.hours);
+        storeHours.run();
+    }
+    connection.executeScript(QStringLiteral("COMMIT"));
+    return secondsSince(start);
+}
+
+long peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
 void copyFile(const QString& from, const QString& to) {
     QFile::remove(to);
     if (!QFile::copy(from, to)) {
@@ -143,8 +177,12 @@ int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     ApplyDateFormats();
     try {
+        const int lines = argc > 1 ? std::atoi(argv[1]) : kDefaultLines;
+        if (lines <= 0) {
+            throw Error(QStringLiteral("usage: pass_hours_bench [lines]"));
+        }
         QTemporaryDir folder;
-        const std::vector<Posting> all = postings();
+        const std::vector<Posting> all = postings(lines);
         const QString made = folder.filePath(QStringLiteral("made.mdb"));
         payroll::createCompanyStore(made, company());
         const QString file = folder.filePath(QStringLiteral("APAY.TXT"));
@@ -154,39 +192,31 @@ int main(int argc, char* argv[]) {
         }
         out.close();
 
-        // The disk's sync times drift with whatever else runs: the two take turns going first,
-        // and the last line sums all rounds.
-        double runTotal = 0;
-        double directTotal = 0;
-        for (int round = 1; round <= kRounds; ++round) {
-            const QString runStore = folder.filePath(QStringLiteral("run.mdb"));
-            const QString directStore = folder.filePath(QStringLiteral("direct.mdb"));
-            copyFile(made, runStore);
-            copyFile(made, directStore);
-            const QString registry = folder.filePath(QStringLiteral("registry"));
-            double run = 0;
-            double direct = 0;
-            if (round % 2 == 1) {
-                run = throughTheRun(runStore, file, registry);
-                direct = directly(directStore, all);
-            } else {
-                direct = directly(directStore, all);
-                run = throughTheRun(runStore, file, registry);
-            }
-            if (payroll::companyStoreJson(runStore) != payroll::companyStoreJson(directStore)) {
-                throw Error(
-                    QStringLiteral("the run and the direct updates left different payrolls"));
-            }
-            runTotal += run;
-            directTotal += direct;
-            std::printf("round %d: run %.2f s, direct %.2f s, ratio %.3f\n", round, run, direct,
-                        run / direct);
-            std::fflush(stdout);
+        const QString runStore = folder.filePath(QStringLiteral("run.mdb"));
+        const QString directStore = folder.filePath(QStringLiteral("direct.mdb"));
+        const QString limitStore = folder.filePath(QStringLiteral("limit.mdb"));
+        copyFile(made, runStore);
+        copyFile(made, directStore);
+        copyFile(made, limitStore);
+        const double run =
+            throughTheRun(runStore, file, folder.filePath(QStringLiteral("registry")));
+        const double direct = directly(directStore, all);
+        const double limit = atTheLimit(limitStore, all);
+        const QByteArray posted = payroll::companyStoreJson(runStore);
+        if (posted != payroll::companyStoreJson(directStore) ||
+            posted != payroll::companyStoreJson(limitStore)) {
+            throw Error(QStringLiteral("the three ways left different payrolls"));
         }
-        std::printf(
-            "%d rounds of %d lines to %d employees: run %.2f s, direct %.2f s, ratio %.3f\n",
-            kRounds, kLines, kEmployees, runTotal, directTotal, runTotal / directTotal);
+        std::printf("%d lines to %d employees\n", lines, kEmployees);
+        std::printf("(a) pass-hours run        %.2f s\n", run);
+        std::printf("(b) data objects, direct  %.2f s\n", direct);
+        std::printf("(c) limit, one commit     %.2f s\n", limit);
+        std::printf("peak memory %ld MB\n", peakMegabytes());
+        std::printf("run/limit ratio %.2f\n", run / limit);
     } catch (const Error& error) {
+        std::fprintf(stderr, "error: %s\n", error.what());
+        return 2;
+    } catch (const SqliteError& error) {
         std::fprintf(stderr, "error: %s\n", error.what());
         return 2;
     }

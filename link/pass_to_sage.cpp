@@ -163,6 +163,13 @@ void PassToSageRun::Connect() {
     try {
         payroll_.createConnection();
         payroll_.ConnectToDB(databasePath_, userName_, password_);
+        // With Debug each step waits for the user: a run left waiting must not hold the company,
+        // so every employee is then made durable on its own.
+        if (!debug_) {
+            payroll_.beginRun([this] {
+                SetStatus(QStringLiteral("Waiting for another program to finish posting"));
+            });
+        }
     } catch (const Error& error) {
         throw Error(connectFailureText(error.text()));
     }
@@ -206,6 +213,17 @@ void PassToSageRun::ProcessFile() {
                 break;
             }
         }
+    } catch (...) {
+        endPosting();
+        throw;
+    }
+    endPosting();
+}
+
+void PassToSageRun::endPosting() {
+    // What was posted, up to Cancel or a failure, is durable before the run reports anything.
+    try {
+        payroll_.endRun();
     } catch (...) {
         showErrorList();
         throw;

@@ -68,6 +68,7 @@ private:
     void ProcessFile();
     void postLine(const ParsedLine& line);
     void showErrorList();
+    void endPosting();
     void Shutdown();
     void FreeEmployeeList();
     void closeRunWindow();

@@ -3,6 +3,8 @@
 #include "common/error.h"
 #include "link/employee_list.h"
 
+#include <QScopeGuard>
+
 namespace quelm::link {
 
 using payroll::failed;
@@ -44,9 +46,25 @@ void PayrollAccess::ConnectToDB(const QString& databasePath, const QString& user
 }
 
 void PayrollAccess::DisconnectDB() {
-    company_.reset();
-    employee_.reset();
-    connection_.reset();
+    const auto released = qScopeGuard([this] {
+        company_.reset();
+        employee_.reset();
+        connection_.reset();
+    });
+    endRun();
+}
+
+void PayrollAccess::beginRun(const std::function<void()>& waiting) {
+    if (!connection_) {
+        throw Error(QStringLiteral("Not connected to Sage"));
+    }
+    connection_->BeginRun(waiting);
+}
+
+void PayrollAccess::endRun() {
+    if (connection_) {
+        connection_->EndRun();
+    }
 }
 
 bool PayrollAccess::hasEmployees() {

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace quelm::link {
@@ -33,8 +34,15 @@ public:
     // Opens the company and takes its employee cursor; fails with "Error! Could not connect to
     // Sage\rCode <code> - <text>" from the connection's last error.
     void ConnectToDB(const QString& databasePath, const QString& userName, const QString& password);
-    // Releases the company, the employee cursor and the connection wrapper.
+    // Makes the run's postings durable, then releases the company, the employee cursor and the
+    // connection wrapper (those also when that fails).
     void DisconnectDB();
+
+    // Posts from here on as one run, durable together at endRun, where the payroll offers it;
+    // `waiting` is called once when another program's run has to be waited for.
+    void beginRun(const std::function<void()>& waiting);
+    // Makes what the run posted durable; nothing to do outside a run.
+    void endRun();
 
     bool hasEmployees();
     void FirstEmployee();

@@ -1,6 +1,7 @@
 #include "link/payroll_objects/t_connection.h"
 
 #include "common/error.h"
+#include "platform/payroll_objects/run_scope.h"
 #include "platform/payroll_objects/status_codes.h"
 
 namespace quelm::payroll {
@@ -58,6 +59,21 @@ std::shared_ptr<ILastError> TConnection::GetLastError() {
 
 void TConnection::Disconnect() {
     check(connection_->Disconnect());
+}
+
+bool TConnection::BeginRun(const std::function<void()>& waiting) {
+    auto* scope = dynamic_cast<IRunScope*>(connection_.get());
+    if (!scope) {
+        return false;
+    }
+    check(scope->BeginRun(waiting));
+    return true;
+}
+
+void TConnection::EndRun() {
+    if (auto* scope = dynamic_cast<IRunScope*>(connection_.get())) {
+        check(scope->EndRun());
+    }
 }
 
 LastErrorDetails TConnection::readLastError() {

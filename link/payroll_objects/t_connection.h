@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace quelm::payroll {
@@ -37,6 +38,13 @@ public:
     std::shared_ptr<IEmployee> GetEmployee();
     std::shared_ptr<ILastError> GetLastError();
     void Disconnect();
+
+    // Opens the backend's run scope (see run_scope.h), so that the postings until EndRun become
+    // durable together; `waiting` is called once if another program's run is waited for. False,
+    // doing nothing, when the backend has no run scopes: each Update then stays durable alone.
+    bool BeginRun(const std::function<void()>& waiting);
+    // Makes the run's postings durable; nothing to do without an open run.
+    void EndRun();
 
     // GetLastError, then its Code and Text; each failure throws like check().
     LastErrorDetails readLastError();

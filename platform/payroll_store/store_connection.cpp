@@ -1,5 +1,6 @@
 #include "platform/payroll_store/store_connection.h"
 
+#include "platform/payroll_objects/run_scope.h"
 #include "platform/payroll_objects/status_codes.h"
 #include "platform/payroll_store/connection_core.h"
 #include "platform/payroll_store/employee_cursor.h"
@@ -38,7 +39,7 @@ private:
     QString text_;
 };
 
-class StoreConnection final : public IConnection {
+class StoreConnection final : public IConnection, public IRunScope {
 public:
     StoreConnection(std::shared_ptr<StoreFaults> faults,
                     std::shared_ptr<FailureRecord> componentFailure)
@@ -57,7 +58,24 @@ public:
     }
 
     Status Disconnect() override {
-        return core_->run("IConnection.Disconnect", [&] { closeSession(); });
+        return core_->run("IConnection.Disconnect", [&] {
+            if (session_) {
+                session_->endRun();
+            }
+            closeSession();
+        });
+    }
+
+    Status BeginRun(const std::function<void()>& waiting) override {
+        return core_->run("IRunScope.BeginRun", [&] { openSession()->beginRun(waiting); });
+    }
+
+    Status EndRun() override {
+        return core_->run("IRunScope.EndRun", [&] {
+            if (session_) {
+                session_->endRun();
+            }
+        });
     }
 
     Status GetCompany(std::shared_ptr<ICompany>* company) override {

@@ -5,6 +5,7 @@
 #include "platform/payroll_store/password_hash.h"
 #include "platform/payroll_store/store_database.h"
 #include "platform/payroll_store/store_failure.h"
+#include "platform/sqlite/sqlite_error.h"
 #include "platform/sqlite/sqlite_statement.h"
 
 #include <QFileInfo>
@@ -57,6 +58,8 @@ StoreSession::~StoreSession() {
 }
 
 void StoreSession::close() {
+    // A run not ended is dropped with the connection: the company stays as before it.
+    inRun_ = false;
     selectLines_.reset();
     storeValue_.reset();
     database_.reset();
@@ -113,23 +116,23 @@ void StoreSession::storeValues(std::int32_t employeeReference,
                                const std::vector<PendingValue>& values,
                                const std::function<void()>& beforeCommit) {
     withStoreFailures([&] {
-        // Immediate: the write lock is taken (or waited for) at the start, never half-way.
-        connection().executeScript(QStringLiteral("BEGIN IMMEDIATE"));
-        try {
-            for (const PendingValue& value : values) {
-                storeValue_->bind(1, std::int64_t{employeeReference})
-                    .bind(2, std::int64_t{value.line})
-                    .bind(3, std::int64_t{value.period});
-                bindOptional(*storeValue_, 4, value.hours);
-                bindOptional(*storeValue_, 5, value.rate);
-                storeValue_->run();
-                if (connection().changes() != 1) {
-                    throw StoreFailure(kUnspecifiedError,
-                                       QStringLiteral("Payment line %1 of employee %2 is missing")
-                                           .arg(value.line)
-                                           .arg(employeeReference));
-                }
+        if (inRun_) {
+            // A savepoint keeps this employee all or nothing inside the run's transaction.
+            connection().executeScript(QStringLiteral("SAVEPOINT employee"));
+            try {
+                storeEach(employeeReference, values);
+                beforeCommit();
+            } catch (...) {
+                connection().executeScript(
+                    QStringLiteral("ROLLBACK TO employee; RELEASE employee"));
+                throw;
             }
+            connection().executeScript(QStringLiteral("RELEASE employee"));
+            return;
+        }
+        beginWriting({});
+        try {
+            storeEach(employeeReference, values);
             beforeCommit();
             connection().executeScript(QStringLiteral("COMMIT"));
         } catch (...) {
@@ -137,6 +140,75 @@ void StoreSession::storeValues(std::int32_t employeeReference,
             throw;
         }
     });
+}
+
+void StoreSession::storeEach(std::int32_t employeeReference,
+                             const std::vector<PendingValue>& values) {
+    for (const PendingValue& value : values) {
+        storeValue_->bind(1, std::int64_t{employeeReference})
+            .bind(2, std::int64_t{value.line})
+            .bind(3, std::int64_t{value.period});
+        bindOptional(*storeValue_, 4, value.hours);
+        bindOptional(*storeValue_, 5, value.rate);
+        storeValue_->run();
+        if (connection().changes() != 1) {
+            throw StoreFailure(kUnspecifiedError,
+                               QStringLiteral("Payment line %1 of employee %2 is missing")
+                                   .arg(value.line)
+                                   .arg(employeeReference));
+        }
+    }
+}
+
+void StoreSession::beginRun(const std::function<void()>& waiting) {
+    if (inRun_) {
+        return;
+    }
+    withStoreFailures([&] { beginWriting(waiting); });
+    inRun_ = true;
+}
+
+void StoreSession::endRun() {
+    if (!inRun_) {
+        return;
+    }
+    inRun_ = false;
+    withStoreFailures([&] {
+        try {
+            // With full sync the commit is the run's one wait for the disk.
+            connection().executeScript(QStringLiteral("COMMIT"));
+        } catch (...) {
+            connection().rollback();
+            throw;
+        }
+    });
+}
+
+void StoreSession::beginWriting(const std::function<void()>& waiting) {
+    const auto start = std::chrono::steady_clock::now();
+    bool told = false;
+    for (;;) {
+        try {
+            // Immediate: the write lock is taken (or waited for) at the start, never half-way.
+            connection().executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+            return;
+        } catch (const SqliteError& error) {
+            if (!error.isBusy()) {
+                throw;
+            }
+        }
+        if (std::chrono::steady_clock::now() - start >= writeWaitLimit_) {
+            throw StoreFailure(
+                kLockViolation,
+                QStringLiteral("Another program kept the payroll company busy for more than %1 "
+                               "seconds; nothing was stored")
+                    .arg(static_cast<double>(writeWaitLimit_.count()) / 1000));
+        }
+        if (waiting && !told) {
+            waiting();
+            told = true;
+        }
+    }
 }
 
 }  // namespace quelm::payroll

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +44,10 @@ struct PendingValue {
 // company lock it holds shared from open to close. Failures throw StoreFailure.
 class StoreSession {
 public:
+    // How long a write waits for another program's run to end before it gives up; far above
+    // the few seconds a run of tens of thousands of lines holds the company.
+    static constexpr std::chrono::milliseconds kWriteWaitLimit = std::chrono::minutes(5);
+
     explicit StoreSession(const QString& path);
     ~StoreSession();
     StoreSession(const StoreSession&) = delete;
@@ -57,15 +62,31 @@ public:
     std::vector<EmployeeRecord> employees() const;
     // The employee's payment lines in position order.
     std::vector<PaymentLineRecord> paymentLines(std::int32_t employeeReference) const;
-    // Stores the values in one durable transaction. `beforeCommit` runs last inside it and may
-    // throw to abandon the whole transaction.
+    // Stores the values all or nothing. Outside a run that is one durable transaction; inside
+    // one the values become durable with the run. `beforeCommit` runs last and may throw to
+    // abandon all of them.
     void storeValues(std::int32_t employeeReference, const std::vector<PendingValue>& values,
                      const std::function<void()>& beforeCommit);
+
+    // A run: one transaction holding the company's writes from beginRun to endRun, so that the
+    // run's updates become durable together (see run_scope.h). `waiting` is called once when
+    // another program's run has to be waited for.
+    void beginRun(const std::function<void()>& waiting);
+    void endRun();
+    bool inRun() const { return inRun_; }
+    // Tests shorten the wait to see a waiting writer give up.
+    void setWriteWaitLimit(std::chrono::milliseconds limit) { writeWaitLimit_ = limit; }
 
     LockFile& locks() { return *locks_; }
     SqliteConnection& connection() const;
 
 private:
+    // Starts a write transaction, waiting up to the limit for another program's run.
+    void beginWriting(const std::function<void()>& waiting);
+    void storeEach(std::int32_t employeeReference, const std::vector<PendingValue>& values);
+
+    std::chrono::milliseconds writeWaitLimit_ = kWriteWaitLimit;
+    bool inRun_ = false;
     std::unique_ptr<LockFile> locks_;
     std::unique_ptr<StoreDatabase> database_;
     std::unique_ptr<SqliteStatement> selectLines_;

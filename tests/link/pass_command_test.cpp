@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
+
+#include <iostream>
+#include <random>
 
 #include <signal.h>
 
@@ -170,6 +175,65 @@ TEST_F(InterruptedPassTest, CtrlCCancelsAfterTheCurrentLineAndShutsDown) {
     EXPECT_FALSE(err.contains("error:"));
     const std::string partial = json(path("interrupted.mdb"));
     EXPECT_NE(partial, initial);
+}
+
+// Without Debug a run's postings become durable together: a run killed at any moment leaves the
+// company as it was or fully posted, and passing the file again always ends as one whole run.
+TEST_F(InterruptedPassTest, ARunKilledAnywhereLeavesTheCompanyUntouchedOrFullyPosted) {
+    useStore(path("whole.mdb"));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(runCommand({"pass", dataFile}).exitCode, 0);
+    const auto runLength = static_cast<int>(timer.elapsed());
+    const std::string whole = json(path("whole.mdb"));
+
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> killAfter(0, runLength + runLength / 4);
+    int untouched = 0;
+    for (int trial = 0; trial < 30; ++trial) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed << ", trial " << trial);
+        const QString store = path(QStringLiteral("killed%1.mdb").arg(trial));
+        ASSERT_TRUE(QFile::copy(path("interrupted.mdb"), store));
+        useStore(store);
+        QProcess killed;
+        killed.start(quelm::testing::builtProgram("quelm-payroll"), {"pass", dataFile});
+        ASSERT_TRUE(killed.waitForStarted());
+        QThread::msleep(static_cast<unsigned long>(killAfter(random)));
+        killed.kill();
+        ASSERT_TRUE(killed.waitForFinished(60000));
+
+        const std::string left = json(store);
+        EXPECT_TRUE(left == initial || left == whole);
+        untouched += left == initial ? 1 : 0;
+        EXPECT_EQ(runCommand({"pass", dataFile}).exitCode, 0);
+        EXPECT_EQ(json(store), whole);
+    }
+    std::cout << untouched << " of 30 killed runs left the company untouched\n";
+}
+
+// Two runs started together on one company both finish; the second waits for the first.
+TEST_F(InterruptedPassTest, TwoRunsStartedTogetherBothFinish) {
+    useStore(path("whole.mdb"));
+    ASSERT_EQ(runCommand({"pass", dataFile}).exitCode, 0);
+    ASSERT_EQ(runCommand({"pass", dataFile}).exitCode, 0);
+    const std::string twice = json(path("whole.mdb"));
+
+    for (int trial = 0; trial < 20; ++trial) {
+        SCOPED_TRACE(trial);
+        const QString store = path(QStringLiteral("together%1.mdb").arg(trial));
+        ASSERT_TRUE(QFile::copy(path("interrupted.mdb"), store));
+        useStore(store);
+        QProcess first;
+        QProcess second;
+        first.start(quelm::testing::builtProgram("quelm-payroll"), {"pass", dataFile});
+        second.start(quelm::testing::builtProgram("quelm-payroll"), {"pass", dataFile});
+        for (QProcess* pass : {&first, &second}) {
+            ASSERT_TRUE(pass->waitForFinished(300000));
+            EXPECT_EQ(pass->exitCode(), 0) << pass->readAllStandardError().toStdString();
+        }
+        EXPECT_EQ(json(store), twice);
+    }
 }
 
 }  // namespace

@@ -253,6 +253,19 @@ TEST_P(StoppingFailureTest, EndsTheRunAfterShutdown) {
     EXPECT_FALSE(events.contains("message: Input file processed"));
 }
 
+// Without Debug the run's postings are made durable together, when the run stops: still those
+// before the failure are kept.
+TEST_P(StoppingFailureTest, WithoutDebugKeepsWhatWasPostedBeforeTheFailure) {
+    const StoppingFailureCase& given = GetParam();
+    faults->set(given.operation,
+                StoreFault{payroll::kUnspecifiedError, "store trouble", given.skip, -1});
+
+    const RunOutcome outcome = pass("999,1,1\r\n77,1,6\r\n123,1,5\r\n123,2,7\r\n");
+
+    EXPECT_TRUE(outcome.stoppedByError);
+    EXPECT_EQ(json(stored()), expected(given.posted));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Operations, StoppingFailureTest,
     ::testing::Values(
@@ -509,6 +522,33 @@ TEST_P(CancelTest, DuringLineFiveOfTen) {
     EXPECT_TRUE(events.contains("message: Shutdown complete"));
     EXPECT_TRUE(events.contains("close window"));
     EXPECT_FALSE(events.contains("message: String Read from file\rAB12,2,6"));
+}
+
+// Without Debug nothing of the run is seen until it ends; what was posted before the user acted
+// is then kept.
+TEST_P(CancelTest, WithoutDebugDuringLineFiveOfTen) {
+    std::string seenWhilePosting;
+    bool acted = false;
+    messages.onProcessPendingMessages([this, &seenWhilePosting, &acted] {
+        if (view.position() == 3 && seenWhilePosting.empty()) {
+            seenWhilePosting = json(stored());
+        }
+        if (view.position() == 5 && !acted) {
+            acted = true;
+            GetParam().userAction(*run);
+        }
+    });
+
+    const RunOutcome outcome = pass(
+        "123,1,1\r\n123,2,2\r\n123,3,3\r\nAB12,1,4\r\n77,1,5\r\n"
+        "AB12,2,6\r\nAB12,3,7\r\nONeil,1,8\r\nONeil,2,9\r\nONeil,3,10\r\n");
+
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(seenWhilePosting, expected({}));
+    EXPECT_EQ(
+        json(stored()),
+        expected(
+            {{0, 0, 1, 8.5}, {0, 1, 2, 12.75}, {0, 2, 3, 17}, {1, 0, 4, 8.5}, {4, 0, 5, 8.5}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
