@@ -1,8 +1,6 @@
-#include "link/payroll_objects/t_connection.h"
 #include "platform/payroll_objects/status_codes.h"
 #include "platform/payroll_store/store_faults.h"
 #include "tests/platform/payroll_store/store_fixture.h"
-#include "tests/support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +8,11 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace quelm::payroll::testing {
 namespace {
-
-using quelm::testing::errorTextOf;
 
 class UpdateTest : public StoreTest {
 protected:
@@ -110,7 +109,7 @@ TEST_F(UpdateTest, AFailingUpdateStoresNothingAndEndsTheEdit) {
     EXPECT_EQ(stored(), sampleWith(0, 0, 3.0, 10.0));
 }
 
-TEST_F(UpdateTest, UpdateFailsWhileAnotherProgramKeepsTheCompanyBusy) {
+TEST_F(UpdateTest, UpdateWaitsWhileAnotherProgramKeepsTheCompanyBusy) {
     const std::shared_ptr<IConnection> connection = connect();
     const std::shared_ptr<IEmployee> cursor = cursorOf(*connection);
     ASSERT_EQ(paymentsAt(*cursor, 1)->put_Hours(0, 8.0), kOk);
@@ -118,13 +117,19 @@ TEST_F(UpdateTest, UpdateFailsWhileAnotherProgramKeepsTheCompanyBusy) {
     sqlite3* blocker = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(storePath()).constData(), &blocker), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(blocker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    TConnection link(connection);
-    const QString failure = errorTextOf([&] { link.check(cursor->Update()); });
-    EXPECT_TRUE(failure.startsWith(QStringLiteral("Employee 2 was not stored: ")))
-        << failure.toStdString();
-    sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr);
+    // The other program lets go while the Update waits; the limit and its failure are tested
+    // with a short limit beside the run scope.
+    std::thread release([blocker] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr);
+    });
+    const Status status = cursor->Update();
+    release.join();
     sqlite3_close(blocker);
-    EXPECT_EQ(stored(), sampleAsStored());
+    EXPECT_EQ(status, kOk);
+    CompanyData expected = sampleAsStored();
+    expected.employees[1].payments[0].hours = 8.0;
+    EXPECT_EQ(stored(), expected);
 }
 
 }  // namespace
