@@ -3,8 +3,8 @@
 #include "link/link_settings.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/scripted_message_seam.h"
+#include "tests/support/link_stand_in_test.h"
 #include "tests/support/modal_window_closer.h"
-#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,16 +29,11 @@ namespace {
 
 using quelm::testing::builtProgram;
 
-class FerrobinTest : public quelm::testing::TempFolderTest {
+class FerrobinTest : public quelm::testing::LinkStandInTest {
 protected:
     void SetUp() override {
-        TempFolderTest::SetUp();
-        qputenv("QUELM_STAND_IN_CALLS", QFile::encodeName(path("calls.txt")));
+        LinkStandInTest::SetUp();
         dataFile = writeFile("APAY 1.TXT", "1001,1,37.5\r\n");
-    }
-    void TearDown() override {
-        qunsetenv("QUELM_STAND_IN_CALLS");
-        TempFolderTest::TearDown();
     }
 
     std::unique_ptr<TForm1> open(const QString& libraryName) {
@@ -65,10 +60,6 @@ protected:
     static void type(const TForm1& form, const QString& text) {
         edit(form)->clear();
         QTest::keyClicks(edit(form), text);
-    }
-
-    QStringList calls() const {
-        return QString::fromLocal8Bit(readFile(path("calls.txt"))).split('\n', Qt::SkipEmptyParts);
     }
 
     ScriptedMessageSeam messages;

@@ -4,8 +4,8 @@
 #include "platform/library/deliverable_library.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/scripted_message_seam.h"
+#include "tests/support/link_stand_in_test.h"
 #include "tests/support/modal_window_closer.h"
-#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +23,8 @@ namespace {
 
 using quelm::testing::builtProgram;
 
-class PelloryTest : public quelm::testing::TempFolderTest {
+class PelloryTest : public quelm::testing::LinkStandInTest {
 protected:
-    void SetUp() override {
-        TempFolderTest::SetUp();
-        qputenv("QUELM_STAND_IN_CALLS", QFile::encodeName(path("calls.txt")));
-    }
-    void TearDown() override {
-        qunsetenv("QUELM_STAND_IN_CALLS");
-        TempFolderTest::TearDown();
-    }
-
     std::unique_ptr<TForm1> open(const QString& libraryName) {
         auto form = std::make_unique<TForm1>(messages, libraryName);
         form->show();
@@ -44,11 +35,6 @@ protected:
         auto* button = form.findChild<QPushButton*>(QLatin1String(name));
         ASSERT_NE(button, nullptr) << name;
         QTest::mouseClick(button, Qt::LeftButton);
-    }
-
-    // The stand-in's calls, one line each.
-    QStringList calls() const {
-        return QString::fromLocal8Bit(readFile(path("calls.txt"))).split('\n', Qt::SkipEmptyParts);
     }
 
     ScriptedMessageSeam messages;
