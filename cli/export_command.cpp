@@ -1,6 +1,6 @@
 #include "cli/export_command.h"
 
-#include "cli/commands.h"
+#include "cli/command_line.h"
 #include "common/error.h"
 #include "export/console_progress_view.h"
 #include "export/group.h"
@@ -67,41 +67,49 @@ QList<qint32> parseGroups(const QString& text) {
     return groups;
 }
 
-ExportOptions parseOptions(const QStringList& arguments) {
+// nullopt when help was asked for.
+std::optional<ExportOptions> parseOptions(const QStringList& arguments) {
+    CommandLine line(kExportUsage);
+    line.addOption(QStringLiteral("data"), QStringLiteral("the data folder"),
+                   QStringLiteral("DIR"));
+    line.addOption(QStringLiteral("from"), QStringLiteral("the first day"),
+                   QStringLiteral("DD/MM/YYYY"));
+    line.addOption(QStringLiteral("to"), QStringLiteral("the last day"),
+                   QStringLiteral("DD/MM/YYYY"));
+    line.addOption(QStringLiteral("groups"), QStringLiteral("these groups only (default: all)"),
+                   QStringLiteral("1,4,12"));
+    line.addOption(QStringLiteral("company"),
+                   QStringLiteral("the company identifier (default: QUELM.INI's)"),
+                   QStringLiteral("C"));
+    line.addOption(QStringLiteral("out"),
+                   QStringLiteral("the output directory (default: QUELM.INI's)"),
+                   QStringLiteral("DIR"));
+    line.addOption(QStringLiteral("no-link"), QStringLiteral("write the file only"));
+    line.addOption(QStringLiteral("json"), QStringLiteral("print the outcome as JSON"));
+    if (!line.parse(arguments)) {
+        return std::nullopt;
+    }
+    if (!line.positional().isEmpty()) {
+        line.refuse(QStringLiteral("unexpected '%1'").arg(line.positional().constFirst()));
+    }
+    if (!line.isSet(QStringLiteral("data")) || !line.isSet(QStringLiteral("from")) ||
+        !line.isSet(QStringLiteral("to"))) {
+        line.refuse(QStringLiteral("export needs --data, --from and --to"));
+    }
     ExportOptions options;
-    bool hasFrom = false;
-    bool hasTo = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        const auto value = [&]() -> QString {
-            if (i + 1 >= arguments.size()) {
-                refuseUsage(QStringLiteral("%1 needs a value").arg(argument));
-            }
-            return arguments.at(++i);
-        };
-        if (argument == QLatin1String("--data")) {
-            options.dataFolder = value();
-        } else if (argument == QLatin1String("--from")) {
-            options.from = parseDate(value());
-            hasFrom = true;
-        } else if (argument == QLatin1String("--to")) {
-            options.to = parseDate(value());
-            hasTo = true;
-        } else if (argument == QLatin1String("--groups")) {
-            options.groups = parseGroups(value());
-        } else if (argument == QLatin1String("--company")) {
-            options.company = value();
-        } else if (argument == QLatin1String("--out")) {
-            options.outputDirectory = value();
-        } else if (argument == QLatin1String("--json")) {
-            options.json = true;
-        } else if (argument != QLatin1String("--no-link")) {
-            refuseUsage(QStringLiteral("unexpected argument '%1'").arg(argument));
-        }
+    options.dataFolder = line.value(QStringLiteral("data"));
+    options.from = parseDate(line.value(QStringLiteral("from")));
+    options.to = parseDate(line.value(QStringLiteral("to")));
+    if (line.isSet(QStringLiteral("groups"))) {
+        options.groups = parseGroups(line.value(QStringLiteral("groups")));
     }
-    if (options.dataFolder.isEmpty() || !hasFrom || !hasTo) {
-        refuseUsage(QStringLiteral("export needs --data, --from and --to"));
+    if (line.isSet(QStringLiteral("company"))) {
+        options.company = line.value(QStringLiteral("company"));
     }
+    if (line.isSet(QStringLiteral("out"))) {
+        options.outputDirectory = line.value(QStringLiteral("out"));
+    }
+    options.json = line.isSet(QStringLiteral("json"));
     return options;
 }
 
@@ -169,11 +177,11 @@ QChar companyIdOf(const ExportOptions& options, const exporting::PayrollSettings
 }  // namespace
 
 int runExportCommand(const QStringList& arguments) {
-    if (arguments.contains(QLatin1String("--help"))) {
-        QTextStream(stdout) << "usage: quelm-payroll " << kExportUsage << Qt::endl;
+    const std::optional<ExportOptions> parsed = parseOptions(arguments);
+    if (!parsed) {
         return kDone;
     }
-    ExportOptions options = parseOptions(arguments);
+    ExportOptions options = *parsed;
     if (!QFileInfo(options.dataFolder).isDir()) {
         throw Error(QStringLiteral("the data folder '%1' does not exist").arg(options.dataFolder));
     }
