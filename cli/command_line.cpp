@@ -113,13 +113,19 @@ bool CommandLine::onOff(const QString& name) const {
     return text == QLatin1String("on");
 }
 
+void CommandLine::refuseExtraWords() const {
+    if (!positional().isEmpty()) {
+        refuse(QStringLiteral("unexpected argument '%1'").arg(positional().constFirst()));
+    }
+}
+
 QString CommandLine::onePositional(const QString& what) const {
     const QStringList words = positional();
     if (words.isEmpty()) {
         refuse(QStringLiteral("which %1?").arg(what));
     }
     if (words.size() > 1) {
-        refuse(QStringLiteral("unexpected '%1'").arg(words.at(1)));
+        refuse(QStringLiteral("unexpected argument '%1'").arg(words.at(1)));
     }
     return words.constFirst();
 }

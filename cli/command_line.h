@@ -50,6 +50,8 @@ public:
     QStringList positional() const { return parser_.positionalArguments(); }
     // The value of an on|off option.
     bool onOff(const QString& name) const;
+    // Refuses any positional argument.
+    void refuseExtraWords() const;
     // The single positional argument `what`, refused when missing or followed by another.
     QString onePositional(const QString& what) const;
 

@@ -89,9 +89,7 @@ std::optional<ExportOptions> parseOptions(const QStringList& arguments) {
     if (!line.parse(arguments)) {
         return std::nullopt;
     }
-    if (!line.positional().isEmpty()) {
-        line.refuse(QStringLiteral("unexpected '%1'").arg(line.positional().constFirst()));
-    }
+    line.refuseExtraWords();
     if (!line.isSet(QStringLiteral("data")) || !line.isSet(QStringLiteral("from")) ||
         !line.isSet(QStringLiteral("to"))) {
         line.refuse(QStringLiteral("export needs --data, --from and --to"));

@@ -18,7 +18,7 @@ struct PassResult {
 // Posts a payroll export file as the link does, without windows, and prints what `pass` prints:
 // status and progress on stderr, boxes as "error: ..." lines with the context a user needs after
 // them, the refused lines on stdout (and in saveErrorsTo), then one summary line on stderr.
-// Ctrl-C cancels after the line being posted. An saveErrorsTo that cannot or must not be written
+// Ctrl-C cancels after the line being posted. A saveErrorsTo that cannot or must not be written
 // (the export file, the payroll company, a settings file of the system) is refused with an Error
 // before anything is read or posted.
 PassResult runPass(const QString& exportFile, const PassOptions& options);

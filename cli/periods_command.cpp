@@ -64,9 +64,7 @@ std::optional<PeriodsArguments> readArguments(const QStringList& words) {
     if (!line.parse(words)) {
         return std::nullopt;
     }
-    if (!line.positional().isEmpty()) {
-        line.refuse(QStringLiteral("unexpected argument '%1'").arg(line.positional().constFirst()));
-    }
+    line.refuseExtraWords();
     PeriodsArguments arguments;
     arguments.folder = line.value(QStringLiteral("data"));
     arguments.json = line.isSet(QStringLiteral("json"));

@@ -21,9 +21,7 @@ int show(const QStringList& words) {
     if (!line.parse(words)) {
         return kDone;
     }
-    if (!line.positional().isEmpty()) {
-        line.refuse(QStringLiteral("unexpected argument '%1'").arg(line.positional().constFirst()));
-    }
+    line.refuseExtraWords();
     const bool json = line.isSet(QStringLiteral("json"));
     exporting::LoadRates();
     QTextStream out(stdout);
@@ -56,9 +54,7 @@ int set(const QStringList& words) {
     if (!line.parse(words)) {
         return kDone;
     }
-    if (!line.positional().isEmpty()) {
-        line.refuse(QStringLiteral("unexpected argument '%1'").arg(line.positional().constFirst()));
-    }
+    line.refuseExtraWords();
     exporting::LoadRates();
     std::array<QString, kRateCount> codes = exporting::RateCodes;
     bool zeroHours = exporting::OutputZeroHours;

@@ -79,9 +79,7 @@ std::optional<SetOptions> parseSetOptions(const QStringList& arguments) {
     if (!line.parse(arguments)) {
         return std::nullopt;
     }
-    if (!line.positional().isEmpty()) {
-        line.refuse(QStringLiteral("unexpected '%1'").arg(line.positional().constFirst()));
-    }
+    line.refuseExtraWords();
     SetOptions options;
     if (line.isSet(QStringLiteral("user"))) {
         options.user = line.value(QStringLiteral("user"));
@@ -277,9 +275,7 @@ int runShow(const QStringList& arguments) {
     if (!line.parse(arguments)) {
         return kDone;
     }
-    if (!line.positional().isEmpty()) {
-        line.refuse(QStringLiteral("unexpected '%1'").arg(line.positional().constFirst()));
-    }
+    line.refuseExtraWords();
     const bool json = line.isSet(QStringLiteral("json"));
     const Registry registry = Registry::fromEnvironment();
     LinkSettings run;

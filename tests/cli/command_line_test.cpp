@@ -96,7 +96,7 @@ TEST_F(CommandLineTest, MistakesBeyondOptionsStopWithTheirReason) {
         {{"settings"}, "error: settings: settings needs show or set\n"},
         {{"rates", "--bogus"}, "error: rates: unknown rates action '--bogus'\n"},
         {{"pass"}, "error: pass: which FILE?\n"},
-        {{"pass", "a", "b"}, "error: pass: unexpected 'b'\n"},
+        {{"pass", "a", "b"}, "error: pass: unexpected argument 'b'\n"},
         {{"pass", "a", "--save-errors"}, "error: pass: missing value after '--save-errors'\n"},
         {{"settings", "show", "--json=yes"}, "error: settings: unexpected value after '--json'\n"},
         {{"help", "frobnicate"}, "error: unknown command 'frobnicate'\n"},
