@@ -9,6 +9,7 @@
 #include "cli/rates_command.h"
 #include "cli/register_command.h"
 #include "cli/settings_command.h"
+#include "cli/upgrade_command.h"
 #include "common/error.h"
 #include "common/format_settings.h"
 
@@ -31,6 +32,7 @@ constexpr Command kCommands[] = {
     {"rates", kRatesUsage, runRatesCommand},
     {"register", kRegisterUsage, runRegisterCommand},
     {"settings", kSettingsUsage, runSettingsCommand},
+    {"upgrade", kUpgradeUsage, runUpgradeCommand},
 };
 
 int printProgramUsage(QTextStream& stream) {

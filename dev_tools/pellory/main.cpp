@@ -3,15 +3,16 @@
 
 #include "common/format_settings.h"
 #include "dev_tools/pellory/test_form.h"
-#include "platform/ui/qt/qt_message_seam.h"
+#include "platform/ui/qt/environment_message_seam.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    quelm::chooseWindowPlatformForMessages();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellory"));
     quelm::ApplyDateFormats();
-    quelm::QtMessageSeam messages;
+    quelm::EnvironmentMessageSeam messages;
     quelm::pellory::TForm1 form(messages);
     messages.setParent(&form);
     // The program ends when its window closes, whichever way it is closed.

@@ -4,15 +4,16 @@
 #include "dev_tools/trimbo/test_units.h"
 #include "platform/payroll_store/store_connection.h"
 #include "platform/registry/registry.h"
-#include "platform/ui/qt/qt_message_seam.h"
+#include "platform/ui/qt/environment_message_seam.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    quelm::chooseWindowPlatformForMessages();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trimbo"));
     quelm::ApplyDateFormats();
-    quelm::QtMessageSeam messages;
+    quelm::EnvironmentMessageSeam messages;
     quelm::Registry registry = quelm::Registry::fromEnvironment();
     quelm::trimbo::TForm1 form({messages, registry, quelm::payroll::storeConnectionFactory()});
     messages.setParent(&form);

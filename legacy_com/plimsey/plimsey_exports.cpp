@@ -7,11 +7,11 @@
 #include "common/export_abi.h"
 #include "legacy_com/com_identity.h"
 #include "legacy_com/payroll_sdo.h"
-#include "legacy_com/plimsey/library_message_seam.h"
 #include "legacy_com/server_registration.h"
 #include "platform/payroll_objects/status_codes.h"
 #include "platform/payroll_store/store_connection.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/qt/environment_message_seam.h"
 
 #include <dlfcn.h>
 
@@ -54,8 +54,8 @@ const quelm::payroll::StoreComponent& component() {
     return instance;
 }
 
-quelm::legacy::LibraryMessageSeam& messages() {
-    static quelm::legacy::LibraryMessageSeam seam;
+quelm::EnvironmentMessageSeam& messages() {
+    static quelm::EnvironmentMessageSeam seam;
     return seam;
 }
 

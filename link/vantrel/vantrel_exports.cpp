@@ -12,7 +12,7 @@
 #include "platform/registry/registry.h"
 #include "platform/ui/qt/application_scope.h"
 #include "platform/ui/qt/centre_on_screen.h"
-#include "platform/ui/qt/qt_message_seam.h"
+#include "platform/ui/qt/environment_message_seam.h"
 
 #include <QFile>
 
@@ -30,7 +30,7 @@ template <typename Body>
 void guarded(Body body) {
     try {
         const quelm::ApplicationScope application;
-        quelm::QtMessageSeam messages;
+        quelm::EnvironmentMessageSeam messages;
         try {
             body(messages);
         } catch (const quelm::Error& error) {
@@ -47,7 +47,7 @@ void guarded(Body body) {
 
 QUELM_EXPORT void QUELM_REGISTER_CALL PassHoursToSage(const char* dataFile) {
     const QString path = QFile::decodeName(quelm::readTextArgument(dataFile));
-    guarded([&](quelm::QtMessageSeam& messages) {
+    guarded([&](quelm::EnvironmentMessageSeam& messages) {
         quelm::Registry registry = quelm::Registry::fromEnvironment();
         quelm::link::TSageProgressFrm window(messages);
         messages.setParent(&window);
@@ -59,11 +59,11 @@ QUELM_EXPORT void QUELM_REGISTER_CALL PassHoursToSage(const char* dataFile) {
 }
 
 QUELM_EXPORT void AboutLink() {
-    guarded([](quelm::QtMessageSeam&) { quelm::link::showAboutBox(nullptr); });
+    guarded([](quelm::EnvironmentMessageSeam&) { quelm::link::showAboutBox(nullptr); });
 }
 
 QUELM_EXPORT void LinkSetup() {
-    guarded([](quelm::QtMessageSeam& messages) {
+    guarded([](quelm::EnvironmentMessageSeam& messages) {
         quelm::Registry registry = quelm::Registry::fromEnvironment();
         quelm::link::TLinkSetupFrm form(messages, registry);
         messages.setParent(&form);

@@ -13,6 +13,11 @@ MessageButton ConsoleMessageSeam::show(const Message& message) {
     text.replace(QLatin1String("\r\n"), QLatin1String(" "))
         .replace(QLatin1Char('\r'), QLatin1Char(' '));
     err_ << messageKindName(message.kind) << ": " << text << Qt::endl;
+    const bool offersChoice = (message.buttons.toInt() & (message.buttons.toInt() - 1)) != 0;
+    if (offersChoice && !answers_.isEmpty()) {
+        const MessageButton answer = answers_.takeFirst();
+        return message.buttons.testFlag(answer) ? answer : message.defaultButton;
+    }
     if (questionAnswer_ != MessageButton::None && message.buttons.testFlag(questionAnswer_)) {
         return questionAnswer_;
     }

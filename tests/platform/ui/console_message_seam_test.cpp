@@ -1,4 +1,5 @@
 #include "platform/ui/console_message_seam.h"
+#include "platform/ui/message_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,43 @@ TEST(ConsoleMessageSeamTest, QuestionsTakeTheSetAnswerOnlyWhenOffered) {
                                 MessageButton::Retry),
                   MessageButton::Retry);
     });
+}
+
+TEST(ConsoleMessageSeamTest, BoxesWithAChoiceTakeTheListedAnswersInOrder) {
+    ConsoleMessageSeam seam;
+    seam.setAnswers({MessageButton::Retry, MessageButton::Yes, MessageButton::Cancel});
+    const QString text = capturedStderr([&] {
+        seam.error("Only OK: takes no answer");
+        const Message retryBox{MessageKind::Error,
+                               "Held",
+                               {},
+                               MessageButton::Retry | MessageButton::Cancel,
+                               MessageButton::Cancel};
+        EXPECT_EQ(seam.show(retryBox), MessageButton::Retry);
+        EXPECT_EQ(seam.show(retryBox), MessageButton::Cancel) << "yes is no button of this box";
+        EXPECT_EQ(seam.show(retryBox), MessageButton::Cancel);
+        EXPECT_EQ(
+            seam.question("Install?", MessageButton::Yes | MessageButton::No, MessageButton::No),
+            MessageButton::No)
+            << "the list is used up: the default";
+    });
+    EXPECT_EQ(text,
+              "error: Only OK: takes no answer\nerror: Held\nerror: Held\nerror: Held\n"
+              "question: Install?\n");
+}
+
+TEST(MessageEnvironmentTest, AnswersAreButtonNamesInAnyCase) {
+    qputenv("QUELM_ANSWERS", " Retry ,cancel,maybe,YES");
+    EXPECT_EQ(answersFromEnvironment(),
+              (QList<MessageButton>{MessageButton::Retry, MessageButton::Cancel,
+                                    MessageButton::None, MessageButton::Yes}));
+    qunsetenv("QUELM_ANSWERS");
+    EXPECT_TRUE(answersFromEnvironment().isEmpty());
+    qputenv("QUELM_MESSAGES", "console");
+    EXPECT_TRUE(consoleMessagesChosen());
+    qputenv("QUELM_MESSAGES", "windows");
+    EXPECT_FALSE(consoleMessagesChosen());
+    qunsetenv("QUELM_MESSAGES");
 }
 
 }  // namespace

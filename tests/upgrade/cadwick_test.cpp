@@ -1,0 +1,120 @@
+// The upgrade program as installers start it: console messages, answers and exit status; and
+// its status window.
+#include "tests/upgrade/upgrade_fixture.h"
+#include "upgrade/cadwick/main_frm.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace quelm::upgrade::testing {
+namespace {
+
+class CadwickTest : public UpgradeTest {
+protected:
+    void SetUp() override {
+        UpgradeTest::SetUp();
+        makeAbsenceCodes({1, 20});
+        writeFile(QStringLiteral("new/Quelm.exe"), "program");
+    }
+
+    int runCadwick(const QStringList& arguments, const QByteArray& answers = {},
+                   const QString& program = QStringLiteral("Cadwick")) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUELM_MESSAGES"), QStringLiteral("console"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        // Where no session gave one, Qt would say so on stderr among the boxes.
+        QDir().mkpath(path(QStringLiteral("runtime")));
+        QFile::setPermissions(path(QStringLiteral("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
+        if (!answers.isNull()) {
+            environment.insert(QStringLiteral("QUELM_ANSWERS"), QString::fromUtf8(answers));
+        }
+        process.setProcessEnvironment(environment);
+        process.start(quelm::testing::builtProgram(program), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        errors = QString::fromUtf8(process.readAllStandardError());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    QString errors;
+};
+
+TEST_F(CadwickTest, WithoutASwitchItSaysSoAndExitsOne) {
+    EXPECT_EQ(runCadwick({}), 1);
+    EXPECT_EQ(errors, QStringLiteral("error: No Switches Set\n"));
+}
+
+TEST_F(CadwickTest, AQuestionTakesItsAnswerFromTheList) {
+    EXPECT_EQ(runCadwick({QStringLiteral("/LV12")}, "no"), 0);
+    EXPECT_EQ(errors, QStringLiteral("question: Do you wish to install the Vantrel?\n"
+                                     "information: Exiting Setup\n"));
+}
+
+TEST_F(CadwickTest, AHeldTableIsRetriedAsListedThenCancelledByDefault) {
+    db::testing::HeldTable held(folder(), QStringLiteral("abscodes"), QStringLiteral("open"));
+    ASSERT_TRUE(held.isReady()) << held.errorText().toStdString();
+    EXPECT_EQ(runCadwick({QStringLiteral("/qmupg"), fresh()}, "retry"), 1);
+    const QString box = QStringLiteral(
+        "error: Another application appears to be accessing the data files.  Please close down "
+        "all copies of Quelm/Pelvane.  Click Retry to check system again or Cancel to stop the "
+        "installation.\n");
+    EXPECT_EQ(errors, box + box) << "one retry, then the default: Cancel";
+    EXPECT_EQ(readFile(fresh() + QStringLiteral("/Quelm.exe")), "program");
+}
+
+TEST_F(CadwickTest, AFullRunShowsNoBoxAndExitsZero) {
+    writeFile(QStringLiteral("new/dbupdate"), "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(fresh() + QStringLiteral("/dbupdate"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(runCadwick({QStringLiteral("/qmupg"), fresh()}), 0) << errors.toStdString();
+    EXPECT_EQ(errors, QString());
+    EXPECT_EQ(readFile(programs() + QStringLiteral("/Quelm.exe")), "program");
+    EXPECT_EQ(absenceCodes(path(QStringLiteral("data/tmp/abscodes.db"))), QList<int>{1});
+}
+
+TEST_F(CadwickTest, TheCommandLineRunsTheSameWorkWithoutAWindow) {
+    const QString command = QStringLiteral("quelm-payroll");
+    EXPECT_EQ(
+        runCadwick({QStringLiteral("upgrade"), QStringLiteral("/qmupgX"), fresh()}, {}, command),
+        2);
+    EXPECT_EQ(errors, QStringLiteral("error: No Switches Set\n"));
+    writeFile(QStringLiteral("new/Vantrel.so"), "link");
+    EXPECT_EQ(
+        runCadwick({QStringLiteral("upgrade"), QStringLiteral("/Sv10"), fresh()}, {}, command), 0);
+    EXPECT_EQ(errors, QStringLiteral("information: No Version of Sage Detected\n"));
+}
+
+TEST_F(CadwickTest, TheStatusWindowWaitsUntilItShowsThenWorksAndEnds) {
+    TMainFrm form(messages, registry, starter, {}, fresh(), false);
+    EXPECT_EQ(form.objectName(), QStringLiteral("MainFrm"));
+    EXPECT_EQ(form.size(), QSize(298, 78));
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+    auto* label = form.findChild<QLabel*>(QStringLiteral("StatusLbl"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Checking System.  Please Wait ...."));
+    EXPECT_TRUE(label->font().bold());
+    EXPECT_TRUE(label->font().italic());
+    ASSERT_NE(form.findChild<QFrame*>(QStringLiteral("Bevel1")), nullptr);
+    auto* timer = form.findChild<QTimer*>(QStringLiteral("Timer1"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 1000);
+    EXPECT_EQ(form.run().statusCode(), kNoSwitches) << "prepared as the window is made";
+
+    QSignalSpy finished(&form, &TMainFrm::runFinished);
+    EXPECT_FALSE(finished.wait(1500)) << "nothing happens while the window is not shown";
+    EXPECT_TRUE(messages.shown().isEmpty());
+    form.show();
+    EXPECT_TRUE(finished.wait(3000));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("No Switches Set")});
+    EXPECT_FALSE(form.isVisible());
+}
+
+}  // namespace
+}  // namespace quelm::upgrade::testing

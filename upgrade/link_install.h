@@ -1,0 +1,29 @@
+#pragma once
+
+#include "upgrade/command_switches.h"
+#include "upgrade/upgrade_seams.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace quelm::upgrade {
+
+// The folders and files of a link-only run.
+struct LinkInstallation {
+    QList<LinkFile> files;
+    QString dataFolder;
+    QString programFolder;
+    QString upgradeFolder;
+    QStringList registerCommand;  // program and fixed arguments; the library's path comes last
+};
+
+// Puts the payroll link files in place: the set into the payroll program's folder (each file it
+// replaces saved first into the data folder's "SageBacktmp"), the registered ones registered, and
+// the link and export libraries into the program folder, each keeping its date.
+void installLinkFiles(const LinkInstallation& installation, const UpgradeSeams& seams);
+
+// Where the payroll program is installed: "Path" of its App Paths entry; empty when unknown.
+QString payrollFolder(const Registry& registry);
+
+}  // namespace quelm::upgrade

@@ -1,0 +1,56 @@
+#include "upgrade/ta_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <array>
+
+namespace quelm::upgrade {
+
+namespace {
+constexpr qint64 kBlockSize = 256;
+}  // namespace
+
+bool FileCopyTo(const QString& source, const QString& target, bool replace) {
+    if (!QFileInfo(source).isFile()) {
+        return false;
+    }
+    if (QFileInfo::exists(target)) {
+        if (!replace || !QFile::remove(target)) {
+            return false;
+        }
+    }
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QSaveFile output(target);
+    if (!output.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    std::array<char, kBlockSize> block{};
+    for (;;) {
+        const qint64 read = input.read(block.data(), kBlockSize);
+        if (read < 0) {
+            return false;  // the unfinished copy is discarded with `output`
+        }
+        if (read == 0) {
+            break;
+        }
+        if (output.write(block.data(), read) != read) {
+            return false;
+        }
+    }
+    if (!output.commit()) {
+        return false;
+    }
+    QFile::setPermissions(target, QFile::permissions(source));
+    return true;
+}
+
+bool FileMoveTo(const QString& source, const QString& target, bool replace) {
+    return FileCopyTo(source, target, replace) && QFile::remove(source);
+}
+
+}  // namespace quelm::upgrade
