@@ -1,6 +1,6 @@
 #include "cli/upgrade_command.h"
 
-#include "cli/commands.h"
+#include "cli/command_line.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/console_message_seam.h"
 #include "platform/ui/message_environment.h"
@@ -10,7 +10,6 @@
 #include "upgrade/upgrade_run.h"
 
 #include <QCoreApplication>
-#include <QTextStream>
 
 namespace quelm::cli {
 
@@ -27,11 +26,13 @@ public:
 }  // namespace
 
 int runUpgradeCommand(const QStringList& arguments) {
-    if (arguments.contains(QLatin1String("--help")) || arguments.isEmpty()) {
-        QTextStream(arguments.isEmpty() ? stderr : stdout)
-            << "usage: quelm-payroll " << kUpgradeUsage
-            << "\nSWITCH as the upgrade program Cadwick takes it (docs/upgrade.md)." << Qt::endl;
-        return arguments.isEmpty() ? kStopped : kDone;
+    CommandLine line(kUpgradeUsage);
+    if (!line.parse(arguments)) {
+        return kDone;
+    }
+    const QStringList switches = line.positional();
+    if (switches.isEmpty()) {
+        line.refuse(QStringLiteral("SWITCH is missing (the switches are in docs/upgrade.md)"));
     }
     ConsoleMessageSeam console;
     console.setAnswers(answersFromEnvironment());
@@ -41,7 +42,7 @@ int runUpgradeCommand(const QStringList& arguments) {
     upgrade::DetachedProgramStarter starter;
     upgrade::UpgradeRun run({messages, view, registry, starter},
                             QCoreApplication::applicationDirPath());
-    run.prepare(arguments);
+    run.prepare(switches);
     run.work();
     return messages.errorsShown() > 0 ? kStopped : kDone;
 }

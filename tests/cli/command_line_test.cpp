@@ -22,6 +22,7 @@ const QList<QStringList> kCommands = {
     {"rates", "show"},    {"rates", "set"},
     {"register"},         {"settings"},
     {"settings", "show"}, {"settings", "set"},
+    {"upgrade"},
 };
 
 class CommandLineTest : public testing::TempFolderTest {
