@@ -268,11 +268,19 @@ const QString kLongUser = QStringLiteral("0123456789").repeated(4);
 const QString kLongPassword =
     QStringLiteral("pass word ").repeated(3) + QStringLiteral("0123456789");
 
-TEST_F(LinkSetupFormTest, LongStoredUserAndPasswordAreShownAndSavedWhole) {
-    SetupSettings settings;
-    settings.user = kLongUser;
-    settings.password = kLongPassword;
-    saveSetupSettings(registry_, settings);
+// Settings holding a user name and password longer than the edits take from the keyboard.
+class LongUserAndPasswordTest : public LinkSetupFormTest {
+protected:
+    void SetUp() override {
+        LinkSetupFormTest::SetUp();
+        SetupSettings settings;
+        settings.user = kLongUser;
+        settings.password = kLongPassword;
+        saveSetupSettings(registry_, settings);
+    }
+};
+
+TEST_F(LongUserAndPasswordTest, AreShownAndSavedWholeByOK) {
     {
         const auto form = openDialog();
         EXPECT_EQ(control<QLineEdit>(*form, "UserEdit")->text(), kLongUser);
@@ -286,11 +294,7 @@ TEST_F(LinkSetupFormTest, LongStoredUserAndPasswordAreShownAndSavedWhole) {
     EXPECT_TRUE(saved.debug);
 }
 
-TEST_F(LinkSetupFormTest, TypingStopsAt32CharactersAndALongerStoredTextOnlyShrinks) {
-    SetupSettings settings;
-    settings.user = kLongUser;
-    settings.password = kLongPassword;
-    saveSetupSettings(registry_, settings);
+TEST_F(LongUserAndPasswordTest, OnlyShrinkAndTypingStopsAt32Characters) {
     const auto form = openDialog();
     const std::pair<const char*, QString> edits[] = {{"UserEdit", kLongUser},
                                                      {"PasswordEdit", kLongPassword}};
