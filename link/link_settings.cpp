@@ -44,10 +44,14 @@ std::optional<qlonglong> slotNumber(const QString& name) {
     return ok ? std::optional<qlonglong>(number) : std::nullopt;
 }
 
-// An optional sign and decimal digits that fit 32 bits.
-std::optional<int> decimalInteger(const QString& text) {
+// Leading blanks, an optional sign and decimal digits that fit 32 bits, as the system's integer
+// conversion reads them; nothing may follow the digits.
+std::optional<int> decimalInteger(QStringView text) {
+    while (text.startsWith(u' ')) {
+        text = text.mid(1);
+    }
     const bool hasSign = text.startsWith(u'-') || text.startsWith(u'+');
-    bool ok = isDecimalDigits(QStringView(text).mid(hasSign ? 1 : 0));
+    bool ok = isDecimalDigits(text.mid(hasSign ? 1 : 0));
     const int number = ok ? text.toInt(&ok) : 0;
     return ok ? std::optional<int>(number) : std::nullopt;
 }

@@ -56,6 +56,7 @@ TErrorMessagesFrm::TErrorMessagesFrm(MessageSeam& messages, QWidget* owner)
 }
 
 void TErrorMessagesFrm::setErrors(const QStringList& errors) {
+    errors_ = errors;
     ErrorListMem->clear();
     ErrorListMem->setPlainText(errors.join(QLatin1Char('\n')));
 }
@@ -68,8 +69,7 @@ void TErrorMessagesFrm::SaveBtnClick() {
     const QString path = messages_.saveFileName(request);
     if (!path.isEmpty()) {
         try {
-            const QString text = ErrorListMem->toPlainText();
-            saveErrorList(path, text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')));
+            saveErrorList(path, errors_);
         } catch (const Error& error) {
             messages_.error(error.text());
         }

@@ -25,6 +25,9 @@ public:
 
 private:
     MessageSeam& messages_;
+    // The lines as given: the memo shows them, but its text is not byte for byte what it was
+    // given (a no-break space comes back as a blank).
+    QStringList errors_;
     QPlainTextEdit* ErrorListMem;
     QPushButton* SaveBtn;
     QPushButton* CloseBtn;

@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "link/forms/about_box.h"
 #include "platform/ui/message_seam.h"
+#include "platform/ui/qt/typing_limit.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -25,6 +26,7 @@ namespace quelm::link {
 
 namespace {
 
+// What the user can type; longer stored values are still shown and saved whole.
 constexpr int kMaxEditLength = 32;
 
 const QString kUserHint = QStringLiteral(" Enter a Sage User Name");
@@ -70,9 +72,9 @@ TLinkSetupFrm::TLinkSetupFrm(MessageSeam& messages, Registry& registry, QWidget*
 
 void TLinkSetupFrm::createControls() {
     UserEdit = named<QLineEdit>("UserEdit", this);
-    UserEdit->setMaxLength(kMaxEditLength);
+    limitTyping(*UserEdit, kMaxEditLength);
     PasswordEdit = named<QLineEdit>("PasswordEdit", this);
-    PasswordEdit->setMaxLength(kMaxEditLength);
+    limitTyping(*PasswordEdit, kMaxEditLength);
     PasswordEdit->setEchoMode(QLineEdit::Password);
     PasswordEdit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
 
@@ -188,8 +190,8 @@ void TLinkSetupFrm::layOutControls() {
 
 void TLinkSetupFrm::FormCreate() {
     LoadSettings();
-    UserEdit->setText(settings_.user);
-    PasswordEdit->setText(settings_.password);
+    setTextWhole(*UserEdit, settings_.user);
+    setTextWhole(*PasswordEdit, settings_.password);
     showCheckListEntries(settings_.databases);
     DebugChk->setChecked(settings_.debug);
     CompanyChk->setChecked(settings_.companyPay);

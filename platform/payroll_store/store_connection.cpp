@@ -49,9 +49,11 @@ public:
                              const QString& password) override {
         return core_->run("IConnection.ConnectToDatabase", [&] {
             closeSession();
+            loginRefused_ = false;
             auto session = std::make_shared<StoreSession>(databasePath);
             if (!session->acceptsLogin(userName, password)) {
-                throw StoreFailure(kInvalidClipboardFormat, systemText(kInvalidClipboardFormat));
+                loginRefused_ = true;
+                throw wrongLogin();
             }
             session_ = std::move(session);
         });
@@ -94,12 +96,20 @@ public:
 
     Status GetLastError(std::shared_ptr<ILastError>* lastError) override {
         return core_->run("IConnection.GetLastError", [&] {
+            if (loginRefused_) {
+                // Nobody is logged in to ask for a last error.
+                throw wrongLogin();
+            }
             outValue(lastError) = std::make_shared<StoreLastError>(
                 core_, FailureRecord{core_->lastCode(), core_->lastText()});
         });
     }
 
 private:
+    static StoreFailure wrongLogin() {
+        return StoreFailure(kInvalidClipboardFormat, systemText(kInvalidClipboardFormat));
+    }
+
     const std::shared_ptr<StoreSession>& openSession() const {
         if (!session_) {
             throw StoreFailure(kCatastrophicFailure,
@@ -118,6 +128,7 @@ private:
 
     std::shared_ptr<ConnectionCore> core_;
     std::shared_ptr<StoreSession> session_;
+    bool loginRefused_ = false;
 };
 
 }  // namespace

@@ -12,7 +12,8 @@ namespace quelm::payroll {
 // ConnectToDatabase opens the file named by its path for a known user; a wrong user name or
 // password fails with kInvalidClipboardFormat, a missing file with kFileNotFound, a file that is
 // no company with kUnspecifiedError. Every failure is described by GetLastError (Code: the status
-// as a signed number; Text: what went wrong).
+// as a signed number; Text: what went wrong), except a refused login: until a login succeeds,
+// nobody is logged in to ask, and GetLastError itself fails with kInvalidClipboardFormat.
 ConnectionFactory storeConnectionFactory();
 
 class StoreFaults;

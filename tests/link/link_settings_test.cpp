@@ -91,7 +91,12 @@ TEST_F(LinkSettingsTest, ReadingRules) {
         {"HoursPos", std::nullopt, "2", nullptr},
         {"HoursPos", text("-1"), "-1", nullptr},
         {"HoursPos", text("+5"), "5", nullptr},
-        {"HoursPos", text(" 5"), "2", nullptr},
+        {"HoursPos", text(" 5"), "5", nullptr},
+        {"HoursPos", text("   -3"), "-3", nullptr},
+        {"HoursPos", text("5 "), "2", nullptr},
+        {"HoursPos", text("\t5"), "2", nullptr},
+        {"HoursPos", text("- 5"), "2", nullptr},
+        {"HoursPos", text(" "), "2", nullptr},
         {"HoursPos", text("5.0"), "2", nullptr},
         {"HoursPos", text("99999999999"), "2", nullptr},
         {"Debug", std::nullopt, "off", "off"},
@@ -106,6 +111,9 @@ TEST_F(LinkSettingsTest, ReadingRules) {
         {"PathCount", std::nullopt, nullptr, "10"},
         {"PathCount", text("3"), nullptr, "3"},
         {"PathCount", text("x"), nullptr, "10"},
+        {"PathCount", text(" 3"), nullptr, "3"},
+        {"Debug", text(" 0"), "off", "off"},
+        {"Debug", text(" 1"), "on", "on"},
     };
     for (const ReadCase& test : cases) {
         const QString name = QString::fromLatin1(test.name);

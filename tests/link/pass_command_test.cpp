@@ -175,6 +175,20 @@ TEST_F(PassCommandTest, AStoppedRunShowsItsBoxOnStderrAndExitsTwo) {
     EXPECT_EQ(readFile(path("SageErrors.txt")), "");
 }
 
+TEST_F(PassCommandTest, AWrongPasswordSaysSoAndPostsNothing) {
+    writeFile("APAY.TXT", "123,1,5\r\n");
+    writeSettings({{"Password", ""}});
+    const std::string before = json(storePath());
+    const CommandResult result = runCommand({"pass", dataFile});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(
+        result.err.contains("\nerror: Unable to connect to Sage Username or Password is Incorrect "
+                            "(Invalid clipboard format)\n"))
+        << result.err.toStdString();
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(json(storePath()), before);
+}
+
 TEST_F(PassCommandTest, StepMessagesArePrintedWithoutWaiting) {
     writeSettings({{"Debug", "1"}});
     writeFile("APAY.TXT", "123,1,5\r\n");

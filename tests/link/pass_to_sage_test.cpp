@@ -395,7 +395,8 @@ TEST_P(ConnectTest, ShowsTheConnectionFailure) {
     writeSettings({{"Debug", "1"}});
     if (given.failingOperation != nullptr) {
         faults->set(given.failingOperation,
-                    StoreFault{payroll::kInvalidClipboardFormat, QString(), 0, -1});
+                    StoreFault{payroll::kInvalidClipboardFormat,
+                               payroll::systemText(payroll::kInvalidClipboardFormat), 0, -1});
     }
 
     const RunOutcome outcome = pass("123,1,5\r\n");
@@ -411,22 +412,24 @@ TEST_P(ConnectTest, ShowsTheConnectionFailure) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, ConnectTest,
     ::testing::Values(
+        // A refused login leaves nobody logged in to ask for the last error: that failure
+        // passes on unchanged and names the wrong user name or password.
         ConnectCase{"WrongPassword",
                     {{"Password", ""}},
                     nullptr,
-                    "Unable to connect to Sage\r(Error! Could not connect to Sage\r"
-                    "Code -2147221398 - Invalid clipboard format)"},
+                    "Unable to connect to Sage\rUsername or Password is Incorrect "
+                    "(Invalid clipboard format)"},
         ConnectCase{"UnknownUser",
                     {{"User", "NOBODY"}},
                     nullptr,
-                    "Unable to connect to Sage\r(Error! Could not connect to Sage\r"
-                    "Code -2147221398 - Invalid clipboard format)"},
-        // When even the last error cannot be asked, its own failure passes on unchanged.
-        ConnectCase{"LastErrorUnavailable",
-                    {{"Password", ""}},
-                    "IConnection.GetLastError",
                     "Unable to connect to Sage\rUsername or Password is Incorrect "
-                    "(Invalid clipboard format)"}),
+                    "(Invalid clipboard format)"},
+        // After a login, even the wrong-login status is described by the last error.
+        ConnectCase{"EmployeesUnavailable",
+                    {},
+                    "IConnection.GetEmployee",
+                    "Unable to connect to Sage\r(Error! Could not connect to Sage\r"
+                    "Code -2147221398 - Invalid clipboard format)"}),
     [](const ::testing::TestParamInfo<ConnectCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST_F(RunTest, AFileThatIsNoCompanyCannotBeConnectedTo) {

@@ -116,10 +116,9 @@ TEST_F(ConsoleTest, AWrongPasswordIsLoggedAndTheNextPressTriesAgain) {
     click(*form, "ConnectBtn");
     const QStringList lines = added(*form);
     EXPECT_EQ(lines.at(3), "Password = *****");
-    EXPECT_EQ(lines.mid(5, 2),
-              (QStringList{"Unable to connect to Sage", "(Error! Could not connect to Sage"}));
-    EXPECT_TRUE(lines.last().endsWith(" - Invalid clipboard format)"))
-        << lines.last().toStdString();
+    EXPECT_EQ(lines.mid(5), (QStringList{"Unable to connect to Sage",
+                                         "Username or Password is Incorrect (Invalid clipboard "
+                                         "format)"}));
     EXPECT_FALSE(log(*form).join('\n').contains("wrong"));
 }
 

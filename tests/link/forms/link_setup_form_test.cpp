@@ -263,6 +263,59 @@ TEST_F(LinkSetupFormTest, APasswordIsStoredScrambledAndShownUnchangedOnReopening
     EXPECT_TRUE(messages_.shown().isEmpty());
 }
 
+// 40 characters each: longer than the 32 the edits take from the keyboard.
+const QString kLongUser = QStringLiteral("0123456789").repeated(4);
+const QString kLongPassword =
+    QStringLiteral("pass word ").repeated(3) + QStringLiteral("0123456789");
+
+// Settings holding a user name and password longer than the edits take from the keyboard.
+class LongUserAndPasswordTest : public LinkSetupFormTest {
+protected:
+    void SetUp() override {
+        LinkSetupFormTest::SetUp();
+        SetupSettings settings;
+        settings.user = kLongUser;
+        settings.password = kLongPassword;
+        saveSetupSettings(registry_, settings);
+    }
+};
+
+TEST_F(LongUserAndPasswordTest, AreShownAndSavedWholeByOK) {
+    {
+        const auto form = openDialog();
+        EXPECT_EQ(control<QLineEdit>(*form, "UserEdit")->text(), kLongUser);
+        EXPECT_EQ(control<QLineEdit>(*form, "PasswordEdit")->text(), kLongPassword);
+        QTest::keyClick(control<QCheckBox>(*form, "DebugChk"), Qt::Key_Space);
+        click(*form, "OKBtn");
+    }
+    const LinkSettings saved = readRunSettings(registry_);
+    EXPECT_EQ(saved.user, kLongUser);
+    EXPECT_EQ(saved.password, kLongPassword);
+    EXPECT_TRUE(saved.debug);
+}
+
+TEST_F(LongUserAndPasswordTest, OnlyShrinkAndTypingStopsAt32Characters) {
+    const auto form = openDialog();
+    const std::pair<const char*, QString> edits[] = {{"UserEdit", kLongUser},
+                                                     {"PasswordEdit", kLongPassword}};
+    for (const auto& [name, stored] : edits) {
+        SCOPED_TRACE(name);
+        auto* edit = control<QLineEdit>(*form, name);
+        edit->end(false);
+        QTest::keyClicks(edit, QStringLiteral("x"));
+        EXPECT_EQ(edit->text(), stored);
+        // Shortened in the middle, the text stays as short, and the cursor where it was.
+        edit->setCursorPosition(10);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QStringLiteral("x"));
+        EXPECT_EQ(edit->text(), QString(stored).remove(9, 1));
+        EXPECT_EQ(edit->cursorPosition(), 9);
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("a").repeated(40));
+        EXPECT_EQ(edit->text(), QStringLiteral("a").repeated(32));
+    }
+}
+
 TEST_F(LinkSetupFormTest, ShrinkingTheListRemovesTheOldSlotsAndKeepsPathCount) {
     registry_.createKey(Hive::CurrentUser, kKey);
     registry_.writeString(Hive::CurrentUser, kKey, "PathCount", "5");

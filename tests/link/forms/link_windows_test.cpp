@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -64,6 +65,34 @@ TEST_F(ErrorMessagesFormTest, SavedFileReadsBackAsTheListAndTheWindowCloses) {
     EXPECT_EQ(request.filter, "TextFiles|*.txt");
     const QString saved = fromWindows1252(readFile(target));
     EXPECT_EQ(saved, errors.join("\r\n") + "\r\n");
+}
+
+TEST_F(ErrorMessagesFormTest, SavesTheLinesItWasGivenByteForByte) {
+    struct Case {
+        QStringList errors;
+        QByteArray saved;
+    } cases[] = {
+        // The memo shows a no-break space as a blank; the file keeps it.
+        {{QString::fromUtf8("Unable to Find Employee 12\u00a034")},
+         "Unable to Find Employee 12\xa0"
+         "34\r\n"},
+        {{"Unable to Find Employee ", "Unable to Find Employee  7 "},
+         "Unable to Find Employee \r\nUnable to Find Employee  7 \r\n"},
+        {{"Unable to Find Employee\t9"}, "Unable to Find Employee\t9\r\n"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.errors.join('|').toStdString());
+        const QString target = path("saved.txt");
+        QFile::remove(target);
+        messages_.answerNextFileDialog(target);
+        TErrorMessagesFrm form(messages_);
+        form.setErrors(test.errors);
+        QTimer::singleShot(0, &form, [&] {
+            QTest::mouseClick(form.findChild<QPushButton*>("SaveBtn"), Qt::LeftButton);
+        });
+        form.exec();
+        EXPECT_EQ(readFile(target), test.saved);
+    }
 }
 
 TEST_F(ErrorMessagesFormTest, CancellingTheSaveDialogClosesWithoutWriting) {

@@ -53,9 +53,10 @@ TEST_F(ConnectTest, OnlyAKnownUserWithTheRightPasswordGetsIn) {
             EXPECT_EQ(status, kOk);
         } else {
             EXPECT_EQ(status, kInvalidClipboardFormat);
-            EXPECT_EQ(lastError(*connection),
-                      QStringLiteral("%1: Invalid clipboard format")
-                          .arg(static_cast<std::int32_t>(kInvalidClipboardFormat)));
+            // Nobody is logged in to ask for a last error.
+            std::shared_ptr<ILastError> lastError;
+            EXPECT_EQ(connection->GetLastError(&lastError), kInvalidClipboardFormat);
+            EXPECT_EQ(lastError, nullptr);
             std::shared_ptr<IEmployee> cursor;
             EXPECT_TRUE(failed(connection->GetEmployee(&cursor)));
         }
@@ -70,9 +71,24 @@ TEST_F(ConnectTest, TheLinkSeesAWrongPasswordAsInvalidClipboardFormat) {
               }),
               QStringLiteral("Invalid clipboard format"))
         << "a wrong password was accepted";
-    const LastErrorDetails details = connection.readLastError();
-    EXPECT_EQ(details.code, -2147221398);  // 0x8004006A
-    EXPECT_EQ(details.text, QStringLiteral("Invalid clipboard format"));
+    // Asking for the last error fails alike, so a caller that asks sees the same text.
+    EXPECT_EQ(errorTextOf([&] { connection.readLastError(); }),
+              QStringLiteral("Invalid clipboard format"));
+}
+
+TEST_F(ConnectTest, ALoginAfterARefusedOneHasItsLastErrorToReportAgain) {
+    const std::shared_ptr<IConnection> connection = storeConnectionFactory()();
+    ASSERT_EQ(connection->ConnectToDatabase(storePath(), QString::fromLatin1(kUser),
+                                            QStringLiteral("wrong")),
+              kInvalidClipboardFormat);
+    ASSERT_EQ(connection->ConnectToDatabase(storePath(), QString::fromLatin1(kUser),
+                                            QString::fromLatin1(kPassword)),
+              kOk);
+    const Status status = cursorOf(*connection)->MoveTo(99);
+    ASSERT_TRUE(failed(status));
+    EXPECT_TRUE(lastError(*connection)
+                    .startsWith(QString::number(static_cast<std::int32_t>(status)) + ": "))
+        << lastError(*connection).toStdString();
 }
 
 TEST_F(ConnectTest, TheCompanyFileHoldsNoPassword) {

@@ -1,0 +1,49 @@
+# Where `cmake --install` puts the system, and the Debian package CPack makes of it
+# (docs/install.md):
+#   lib/quelm/                 the programs and the deliverable libraries, side by side
+#   bin/                       a link to each program in lib/quelm/
+#   share/doc/quelm-payroll/   README.md and docs/
+# A library loaded by its bare name ("Vantrel") is looked for in the running program's own folder
+# first (platform/library). That folder is where the program file really is, links followed, so
+# the programs live in lib/quelm/ beside the libraries and bin/ only points at them.
+set(QUELM_INSTALL_DIR lib/quelm)
+
+# Every deliverable that this build makes; those not yet built are skipped.
+set(quelm_installed_programs quelm-payroll Ferrobin Trimbo Pellory Cadwick)
+set(quelm_installed_libraries Vantrel Ostrum Plimsey)
+
+foreach(program IN LISTS quelm_installed_programs)
+    if(TARGET ${program})
+        install(TARGETS ${program} RUNTIME DESTINATION ${QUELM_INSTALL_DIR})
+        set(link ${CMAKE_BINARY_DIR}/install-links/${program})
+        file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/install-links)
+        file(CREATE_LINK ../${QUELM_INSTALL_DIR}/${program} ${link} SYMBOLIC)
+        install(FILES ${link} DESTINATION bin)
+    endif()
+endforeach()
+foreach(library IN LISTS quelm_installed_libraries)
+    if(TARGET ${library})
+        install(TARGETS ${library} LIBRARY DESTINATION ${QUELM_INSTALL_DIR})
+    endif()
+endforeach()
+
+install(FILES README.md DESTINATION share/doc/quelm-payroll)
+install(DIRECTORY docs/ DESTINATION share/doc/quelm-payroll/docs FILES_MATCHING PATTERN "*.md")
+
+# The Debian package: its dependencies are the runtime packages that hold the shared libraries
+# the files use (found by dpkg-shlibdeps), plus what is loaded without being linked: Qt's SQLite
+# driver, and Qt's platform plugins for the windows.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quelm-payroll)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Veltran support <support@veltran.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Quelm payroll link: carries worked hours into the payroll")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
+if(QUELM_GUI)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-qpa-plugins")
+endif()
+include(CPack)
