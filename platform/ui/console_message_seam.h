@@ -2,6 +2,7 @@
 
 #include "platform/ui/message_seam.h"
 
+#include <QElapsedTimer>
 #include <QTextStream>
 
 namespace quelm {
@@ -29,6 +30,7 @@ private:
     QString saveFileName_;
     QString openFileName_;
     MessageButton questionAnswer_ = MessageButton::None;
+    QElapsedTimer sinceEventsProcessed_;
 };
 
 }  // namespace quelm
