@@ -83,16 +83,17 @@ QString fieldAt(const QStringList& fields, int position) {
 
 QStringList splitFields(const QString& line) {
     QStringList fields;
-    QString current;
-    for (const QChar character : line) {
-        if (character == QLatin1Char(',')) {
-            fields.append(current);
-            current.clear();
-        } else if (character != QLatin1Char('"') && character != QLatin1Char('\'')) {
-            current.append(character);
+    for (const QStringView piece : QStringView(line).split(QLatin1Char(','))) {
+        QString field(piece.size(), Qt::Uninitialized);
+        QChar* end = field.data();
+        for (const QChar character : piece) {
+            if (character != QLatin1Char('"') && character != QLatin1Char('\'')) {
+                *end++ = character;
+            }
         }
+        field.truncate(end - field.constData());
+        fields.append(field);
     }
-    fields.append(current);
     return fields;
 }
 
