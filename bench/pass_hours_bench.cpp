@@ -2,7 +2,8 @@
 // (three payment lines each), three ways: (a) through the pass-hours run, whose postings become
 // durable together; (b) straight through the payroll data objects, each employee stored durably on
 // its own; (c) the limit: the same rows changed with plain SQL in one transaction with one sync.
-// Prints the three times, the peak memory, and last the ratio of (a) to (c).
+// Prints the three times (elapsed, and the processor time spent), the peak memory, the ratio of
+// the processor times of (a) and (c), and last the ratio of (a) to (c) as elapsed.
 
 #include "common/error.h"
 #include "common/format_settings.h"
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -94,11 +96,32 @@ public:
     void closeWindow() override {}
 };
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Elapsed time, and the processor time this program spent: on a machine shared with other work the
+// second shows the cost of the code itself.
+struct Seconds {
+    double elapsed = 0;
+    double processor = 0;
+};
+
+double processorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-double throughTheRun(const QString& store, const QString& file, const QString& registryFolder) {
+class Stopwatch {
+public:
+    Seconds read() const {
+        return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(),
+                processorSeconds() - processorStart_};
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    double processorStart_ = processorSeconds();
+};
+
+Seconds throughTheRun(const QString& store, const QString& file, const QString& registryFolder) {
     Registry registry(registryFolder);
     SetupSettings settings;
     settings.user = QStringLiteral("MANAGER");
@@ -109,17 +132,17 @@ double throughTheRun(const QString& store, const QString& file, const QString& r
     ConsoleMessageSeam messages;
     SilentRunView view;
     link::PassToSageRun run({messages, view, payroll::storeConnectionFactory(), registry});
-    const auto start = std::chrono::steady_clock::now();
+    const Stopwatch stopwatch;
     const link::RunOutcome outcome = run.PassHoursToSage(file);
-    const double seconds = secondsSince(start);
+    const Seconds seconds = stopwatch.read();
     if (outcome.stoppedByError || !outcome.refusedLines.isEmpty()) {
         throw Error(QStringLiteral("the run did not post every line"));
     }
     return seconds;
 }
 
-double directly(const QString& store, const std::vector<Posting>& all) {
-    const auto start = std::chrono::steady_clock::now();
+Seconds directly(const QString& store, const std::vector<Posting>& all) {
+    const Stopwatch stopwatch;
     payroll::TConnection connection(payroll::storeConnectionFactory()());
     connection.ConnectToDatabase(store, QStringLiteral("MANAGER"), kPassword);
     const std::shared_ptr<payroll::IEmployee> employees = connection.GetEmployee();
@@ -134,12 +157,12 @@ double directly(const QString& store, const std::vector<Posting>& all) {
         connection.check(payment->put_Rate(0, rate));
         connection.check(employees->Update());
     }
-    return secondsSince(start);
+    return stopwatch.read();
 }
 
 // The rows the run changes, changed with nothing but SQL: what the disk and SQLite allow at best.
-double atTheLimit(const QString& store, const std::vector<Posting>& all) {
-    const auto start = std::chrono::steady_clock::now();
+Seconds atTheLimit(const QString& store, const std::vector<Posting>& all) {
+    const Stopwatch stopwatch;
     SqliteConnection connection(store, SqliteConnection::Mode::ReadWrite, std::chrono::seconds(2));
     connection.executeScript(QStringLiteral("PRAGMA synchronous = FULL; BEGIN IMMEDIATE"));
     SqliteStatement storeHours(connection, QStringLiteral(R"sql(
@@ -155,7 +178,7 @@ INSERT INTO pay_period_values(employee, line, period, hours, rate)
         storeHours.run();
     }
     connection.executeScript(QStringLiteral("COMMIT"));
-    return secondsSince(start);
+    return stopwatch.read();
 }
 
 long peakMegabytes() {
@@ -198,21 +221,25 @@ int main(int argc, char* argv[]) {
         copyFile(made, runStore);
         copyFile(made, directStore);
         copyFile(made, limitStore);
-        const double run =
+        const Seconds run =
             throughTheRun(runStore, file, folder.filePath(QStringLiteral("registry")));
-        const double direct = directly(directStore, all);
-        const double limit = atTheLimit(limitStore, all);
+        const Seconds direct = directly(directStore, all);
+        const Seconds limit = atTheLimit(limitStore, all);
         const QByteArray posted = payroll::companyStoreJson(runStore);
         if (posted != payroll::companyStoreJson(directStore) ||
             posted != payroll::companyStoreJson(limitStore)) {
             throw Error(QStringLiteral("the three ways left different payrolls"));
         }
         std::printf("%d lines to %d employees\n", lines, kEmployees);
-        std::printf("(a) pass-hours run        %.2f s\n", run);
-        std::printf("(b) data objects, direct  %.2f s\n", direct);
-        std::printf("(c) limit, one commit     %.2f s\n", limit);
+        std::printf("(a) pass-hours run        %.2f s (processor %.2f s)\n", run.elapsed,
+                    run.processor);
+        std::printf("(b) data objects, direct  %.2f s (processor %.2f s)\n", direct.elapsed,
+                    direct.processor);
+        std::printf("(c) limit, one commit     %.2f s (processor %.2f s)\n", limit.elapsed,
+                    limit.processor);
         std::printf("peak memory %ld MB\n", peakMegabytes());
-        std::printf("run/limit ratio %.2f\n", run / limit);
+        std::printf("run/limit processor ratio %.2f\n", run.processor / limit.processor);
+        std::printf("run/limit ratio %.2f\n", run.elapsed / limit.elapsed);
     } catch (const Error& error) {
         std::fprintf(stderr, "error: %s\n", error.what());
         return 2;

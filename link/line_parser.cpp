@@ -3,9 +3,9 @@
 #include "common/error.h"
 #include "common/format_settings.h"
 
-#include <QLocale>
-#include <QRegularExpression>
+#include <QVarLengthArray>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -21,19 +21,58 @@ Error notAnInteger(const QString& field) {
     return Error(QStringLiteral("'%1' is not a valid integer value").arg(field));
 }
 
-// The number pattern for the current decimal separator, built again only when the separator
-// changes.
-const QRegularExpression& hoursPattern(QChar separator) {
-    static QChar builtFor;
-    static QRegularExpression pattern;
-    if (separator != builtFor || pattern.pattern().isEmpty()) {
-        const QString point = QRegularExpression::escape(QString(separator));
-        pattern.setPattern(
-            QStringLiteral("^ *([+-]?([0-9]+(%1[0-9]*)?|%1[0-9]+)([eE][+-]?[0-9]+)?) *$")
-                .arg(point));
-        builtFor = separator;
+// The fields are matched by hand rather than by a regular expression: a run reads every line of
+// its file before it posts, and the match would cost as much as posting the line.
+bool isDigit(QChar character) {
+    return character >= QLatin1Char('0') && character <= QLatin1Char('9');
+}
+
+qsizetype skipBlanks(QStringView text, qsizetype at) {
+    while (at < text.size() && text[at] == QLatin1Char(' ')) {
+        ++at;
     }
-    return pattern;
+    return at;
+}
+
+qsizetype skipDigits(QStringView text, qsizetype at) {
+    while (at < text.size() && isDigit(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+qsizetype skipSign(QStringView text, qsizetype at) {
+    return at < text.size() && (text[at] == QLatin1Char('+') || text[at] == QLatin1Char('-'))
+               ? at + 1
+               : at;
+}
+
+// The number inside blanks: a sign, digits with the separator among or before them, and an
+// exponent; empty when the text is anything else.
+QStringView decimalNumber(QStringView text, QChar separator) {
+    const qsizetype start = skipBlanks(text, 0);
+    qsizetype at = skipSign(text, start);
+    const qsizetype integerEnd = skipDigits(text, at);
+    bool hasDigits = integerEnd > at;
+    at = integerEnd;
+    if (at < text.size() && text[at] == separator) {
+        const qsizetype fractionEnd = skipDigits(text, at + 1);
+        hasDigits = hasDigits || fractionEnd > at + 1;
+        at = fractionEnd;
+    }
+    if (!hasDigits) {
+        return {};
+    }
+    if (at < text.size() && (text[at] == QLatin1Char('e') || text[at] == QLatin1Char('E'))) {
+        const qsizetype exponentStart = skipSign(text, at + 1);
+        const qsizetype exponentEnd = skipDigits(text, exponentStart);
+        if (exponentEnd == exponentStart) {
+            return {};
+        }
+        at = exponentEnd;
+    }
+    const qsizetype end = at;
+    return skipBlanks(text, end) == text.size() ? text.sliced(start, end - start) : QStringView();
 }
 
 QString fieldAt(const QStringList& fields, int position) {
@@ -44,16 +83,17 @@ QString fieldAt(const QStringList& fields, int position) {
 
 QStringList splitFields(const QString& line) {
     QStringList fields;
-    QString current;
-    for (const QChar character : line) {
-        if (character == QLatin1Char(',')) {
-            fields.append(current);
-            current.clear();
-        } else if (character != QLatin1Char('"') && character != QLatin1Char('\'')) {
-            current.append(character);
+    for (const QStringView piece : QStringView(line).split(QLatin1Char(','))) {
+        QString field(piece.size(), Qt::Uninitialized);
+        QChar* end = field.data();
+        for (const QChar character : piece) {
+            if (character != QLatin1Char('"') && character != QLatin1Char('\'')) {
+                *end++ = character;
+            }
         }
+        field.truncate(end - field.constData());
+        fields.append(field);
     }
-    fields.append(current);
     return fields;
 }
 
@@ -61,15 +101,22 @@ double readHours(const QString& field, QChar decimalSeparator) {
     if (field.isEmpty()) {
         return 0;
     }
-    const QRegularExpressionMatch match = hoursPattern(decimalSeparator).match(field);
-    if (!match.hasMatch()) {
+    const QStringView number = decimalNumber(field, decimalSeparator);
+    if (number.isEmpty()) {
         throw notAFloat(field);
     }
-    QString digits = match.captured(1);
-    digits.replace(decimalSeparator, QLatin1Char('.'));
-    bool ok = false;
-    const double hours = QLocale::c().toDouble(digits, &ok);
-    if (!ok || !std::isfinite(hours)) {
+    // The number is plain ASCII but for the separator, read without regard to the locale.
+    QVarLengthArray<char, 64> text;
+    for (const QChar character : number) {
+        text.append(character == decimalSeparator ? '.' : static_cast<char>(character.unicode()));
+    }
+    const char* first = text.data();
+    if (*first == '+') {
+        ++first;
+    }
+    double hours = 0;
+    const auto [end, failure] = std::from_chars(first, text.data() + text.size(), hours);
+    if (failure != std::errc() || end != text.data() + text.size() || !std::isfinite(hours)) {
         throw notAFloat(field);
     }
     return hours;
@@ -79,11 +126,19 @@ std::int16_t readRateNumber(const QString& field) {
     if (field.isEmpty()) {
         return 0;
     }
-    static const QRegularExpression integer(QStringLiteral("^ *([+-]?[0-9]+)$"));
-    const QRegularExpressionMatch match = integer.match(field);
-    bool ok = false;
-    const qlonglong value = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
-    if (!ok || value < std::numeric_limits<std::int16_t>::min() ||
+    const qsizetype start = skipBlanks(field, 0);
+    const qsizetype digitsStart = skipSign(field, start);
+    const qsizetype end = skipDigits(field, digitsStart);
+    if (end == digitsStart || end != field.size()) {
+        throw notAnInteger(field);
+    }
+    constexpr int kBeyondRange = std::numeric_limits<std::int16_t>::max() + 2;
+    int magnitude = 0;
+    for (qsizetype at = digitsStart; at < end && magnitude < kBeyondRange; ++at) {
+        magnitude = magnitude * 10 + field[at].digitValue();
+    }
+    const int value = field[start] == QLatin1Char('-') ? -magnitude : magnitude;
+    if (value < std::numeric_limits<std::int16_t>::min() ||
         value > std::numeric_limits<std::int16_t>::max()) {
         throw notAnInteger(field);
     }

@@ -1,26 +1,23 @@
 #include "platform/crypto/pbkdf2.h"
 
-#include <QMessageAuthenticationCode>
-#include <QtEndian>
+#include <nettle/pbkdf2.h>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace quelm {
 
 QByteArray pbkdf2HmacSha256(const QByteArray& password, const QByteArray& salt, int iterations) {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    QByteArray blockNumber(4, '\0');
-    qToBigEndian<quint32>(1, blockNumber.data());
-    mac.addData(salt);
-    mac.addData(blockNumber);
-    QByteArray round = mac.result();
-    QByteArray key = round;
-    for (int i = 1; i < iterations; ++i) {
-        mac.reset();
-        mac.addData(round);
-        round = mac.result();
-        for (qsizetype b = 0; b < key.size(); ++b) {
-            key[b] = static_cast<char>(key[b] ^ round[b]);
-        }
-    }
+    // Nettle keeps the two HMAC pads hashed across the rounds and uses the processor's SHA
+    // instructions: a login costs a fraction of hashing the pads again every round, at the same
+    // strength.
+    QByteArray key(32, '\0');
+    pbkdf2_hmac_sha256(
+        static_cast<std::size_t>(password.size()),
+        reinterpret_cast<const std::uint8_t*>(password.constData()),
+        static_cast<unsigned>(std::max(iterations, 1)), static_cast<std::size_t>(salt.size()),
+        reinterpret_cast<const std::uint8_t*>(salt.constData()),
+        static_cast<std::size_t>(key.size()), reinterpret_cast<std::uint8_t*>(key.data()));
     return key;
 }
 

@@ -21,6 +21,7 @@ EmployeeCursor::EmployeeCursor(std::shared_ptr<ConnectionCore> core,
     : core_(std::move(core)),
       session_(std::move(session)),
       employees_(std::move(employees)),
+      paymentLines_(employees_.size()),
       index_(employees_.empty() ? -1 : 0) {}
 
 EmployeeCursor::~EmployeeCursor() {
@@ -164,8 +165,13 @@ Status EmployeeCursor::GetPayment(std::shared_ptr<IEmployeePayment>* payment) {
     return core_->run("IEmployee.GetPayment", [&] {
         std::shared_ptr<IEmployeePayment>& out = outValue(payment);
         const EmployeeRecord& employee = current();
+        auto& lines = paymentLines_[static_cast<std::size_t>(index_)];
+        if (!lines) {
+            lines = std::make_shared<const std::vector<PaymentLineRecord>>(
+                session_->paymentLines(employee.reference));
+        }
         out = std::make_shared<EmployeePayment>(shared_from_this(), visit_, employee.reference,
-                                                session_->paymentLines(employee.reference));
+                                                lines);
     });
 }
 

@@ -51,6 +51,9 @@ private:
     std::shared_ptr<ConnectionCore> core_;
     std::shared_ptr<StoreSession> session_;
     std::vector<EmployeeRecord> employees_;
+    // Each employee's payment lines, read at its first GetPayment: nothing changes them while the
+    // company is open, and a run asks for them once per line it posts.
+    std::vector<std::shared_ptr<const std::vector<PaymentLineRecord>>> paymentLines_;
     std::int32_t index_;
     std::uint64_t visit_ = 0;
     std::vector<PendingValue> pending_;

@@ -28,12 +28,12 @@ void checkAmount(double value, const char* what) {
 
 EmployeePayment::EmployeePayment(std::shared_ptr<EmployeeCursor> cursor, std::uint64_t visit,
                                  std::int32_t employeeReference,
-                                 std::vector<PaymentLineRecord> lines)
+                                 std::shared_ptr<const std::vector<PaymentLineRecord>> lines)
     : cursor_(std::move(cursor)),
       visit_(visit),
       employeeReference_(employeeReference),
       lines_(std::move(lines)),
-      position_(lines_.empty() ? -1 : 0) {}
+      position_(lines_->empty() ? -1 : 0) {}
 
 void EmployeePayment::requireUsable() const {
     cursor_->requireVisit(visit_);
@@ -41,7 +41,7 @@ void EmployeePayment::requireUsable() const {
 
 void EmployeePayment::moveTo(std::int32_t position) {
     requireUsable();
-    if (position < 0 || position >= static_cast<std::int32_t>(lines_.size())) {
+    if (position < 0 || position >= static_cast<std::int32_t>(lines_->size())) {
         throw StoreFailure(kInvalidIndex,
                            QStringLiteral("Employee %1 has no payment line at position %2")
                                .arg(employeeReference_)
@@ -57,7 +57,7 @@ const PaymentLineRecord& EmployeePayment::currentLine() const {
             kInvalidIndex,
             QStringLiteral("Employee %1 has no payment lines").arg(employeeReference_));
     }
-    return lines_[static_cast<std::size_t>(position_)];
+    return (*lines_)[static_cast<std::size_t>(position_)];
 }
 
 Status EmployeePayment::MoveFirst() {
@@ -75,7 +75,7 @@ Status EmployeePayment::MoveTo(std::int32_t position) {
 Status EmployeePayment::get_Count(std::int32_t* count) {
     return cursor_->core().run("IEmployeePayment.get_Count", [&] {
         requireUsable();
-        outValue(count) = static_cast<std::int32_t>(lines_.size());
+        outValue(count) = static_cast<std::int32_t>(lines_->size());
     });
 }
 

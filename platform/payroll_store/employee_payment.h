@@ -16,7 +16,8 @@ class EmployeeCursor;
 class EmployeePayment final : public IEmployeePayment {
 public:
     EmployeePayment(std::shared_ptr<EmployeeCursor> cursor, std::uint64_t visit,
-                    std::int32_t employeeReference, std::vector<PaymentLineRecord> lines);
+                    std::int32_t employeeReference,
+                    std::shared_ptr<const std::vector<PaymentLineRecord>> lines);
 
     Status MoveFirst() override;
     Status MoveNext() override;
@@ -35,7 +36,7 @@ private:
     std::shared_ptr<EmployeeCursor> cursor_;
     std::uint64_t visit_;
     std::int32_t employeeReference_;
-    std::vector<PaymentLineRecord> lines_;
+    std::shared_ptr<const std::vector<PaymentLineRecord>> lines_;
     std::int32_t position_;
 };
 

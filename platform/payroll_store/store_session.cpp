@@ -50,6 +50,10 @@ StoreSession::StoreSession(const QString& path) {
     withStoreFailures([&] {
         selectLines_ = std::make_unique<SqliteStatement>(connection(), kSelectLines);
         storeValue_ = std::make_unique<SqliteStatement>(connection(), kStoreValue);
+        beginStep_ =
+            std::make_unique<SqliteStatement>(connection(), QStringLiteral("SAVEPOINT employee"));
+        endStep_ =
+            std::make_unique<SqliteStatement>(connection(), QStringLiteral("RELEASE employee"));
     });
 }
 
@@ -62,6 +66,8 @@ void StoreSession::close() {
     inRun_ = false;
     selectLines_.reset();
     storeValue_.reset();
+    beginStep_.reset();
+    endStep_.reset();
     database_.reset();
     locks_.reset();
 }
@@ -118,7 +124,7 @@ void StoreSession::storeValues(std::int32_t employeeReference,
     withStoreFailures([&] {
         if (inRun_) {
             // A savepoint keeps this employee all or nothing inside the run's transaction.
-            connection().executeScript(QStringLiteral("SAVEPOINT employee"));
+            beginStep_->run();
             try {
                 storeEach(employeeReference, values);
                 beforeCommit();
@@ -127,7 +133,7 @@ void StoreSession::storeValues(std::int32_t employeeReference,
                     QStringLiteral("ROLLBACK TO employee; RELEASE employee"));
                 throw;
             }
-            connection().executeScript(QStringLiteral("RELEASE employee"));
+            endStep_->run();
             return;
         }
         beginWriting({});

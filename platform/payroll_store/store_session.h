@@ -91,6 +91,9 @@ private:
     std::unique_ptr<StoreDatabase> database_;
     std::unique_ptr<SqliteStatement> selectLines_;
     std::unique_ptr<SqliteStatement> storeValue_;
+    // An employee's step inside a run, prepared once: a run takes one per line it posts.
+    std::unique_ptr<SqliteStatement> beginStep_;
+    std::unique_ptr<SqliteStatement> endStep_;
 };
 
 }  // namespace quelm::payroll

@@ -6,6 +6,12 @@
 
 namespace quelm {
 
+namespace {
+
+constexpr qint64 kEventInterval = 10;  // milliseconds
+
+}  // namespace
+
 ConsoleMessageSeam::ConsoleMessageSeam() : err_(stderr) {}
 
 MessageButton ConsoleMessageSeam::show(const Message& message) {
@@ -37,9 +43,15 @@ QString ConsoleMessageSeam::folderName(const QString&, const QString&) {
 }
 
 void ConsoleMessageSeam::processPendingMessages() {
-    if (QCoreApplication::instance() != nullptr) {
-        QCoreApplication::processEvents();
+    // Long work asks for this once per step (a run once per line). A console has no window to
+    // repaint, only its timers to serve, and serving them every few milliseconds keeps the
+    // program alive without making each step wait for the event loop.
+    if (QCoreApplication::instance() == nullptr ||
+        (sinceEventsProcessed_.isValid() && !sinceEventsProcessed_.hasExpired(kEventInterval))) {
+        return;
     }
+    QCoreApplication::processEvents();
+    sinceEventsProcessed_.start();
 }
 
 }  // namespace quelm

@@ -2,6 +2,7 @@
 
 #include "platform/ui/message_seam.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QTextStream>
 
@@ -34,6 +35,7 @@ private:
     QString openFileName_;
     MessageButton questionAnswer_ = MessageButton::None;
     QList<MessageButton> answers_;
+    QElapsedTimer sinceEventsProcessed_;
 };
 
 }  // namespace quelm
