@@ -1,6 +1,8 @@
 #include "cli/export_command.h"
 
 #include "cli/commands.h"
+#include "cli/export_choice.h"
+#include "cli/export_hand_off.h"
 #include "common/error.h"
 #include "export/console_progress_view.h"
 #include "export/group.h"
@@ -14,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
@@ -32,11 +35,15 @@ const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
 struct ExportOptions {
     QString dataFolder;
-    QDate from;
-    QDate to;
+    // Either both dates, or the dialog's way of choosing them.
+    std::optional<QDate> from;
+    std::optional<QDate> to;
+    exporting::RangeChoice dialogChoice;
     std::optional<QList<qint32>> groups;
     std::optional<QString> company;
     std::optional<QString> outputDirectory;
+    QString saveErrorsTo;
+    bool noLink = false;
     bool json = false;
 };
 
@@ -54,6 +61,15 @@ QDate parseDate(const QString& text) {
 }
 
 // Group numbers are shown and read back in three places: 0 to 999.
+qint32 parseWholeNumber(const QString& option, const QString& text) {
+    bool isNumber = false;
+    const qint32 number = text.toInt(&isNumber);
+    if (!isNumber) {
+        refuseUsage(QStringLiteral("%1 needs a whole number, not '%2'").arg(option, text));
+    }
+    return number;
+}
+
 QList<qint32> parseGroups(const QString& text) {
     QList<qint32> groups;
     for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -69,8 +85,6 @@ QList<qint32> parseGroups(const QString& text) {
 
 ExportOptions parseOptions(const QStringList& arguments) {
     ExportOptions options;
-    bool hasFrom = false;
-    bool hasTo = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         const auto value = [&]() -> QString {
@@ -83,24 +97,45 @@ ExportOptions parseOptions(const QStringList& arguments) {
             options.dataFolder = value();
         } else if (argument == QLatin1String("--from")) {
             options.from = parseDate(value());
-            hasFrom = true;
         } else if (argument == QLatin1String("--to")) {
             options.to = parseDate(value());
-            hasTo = true;
+        } else if (argument == QLatin1String("--year")) {
+            options.dialogChoice.year = parseWholeNumber(argument, value());
+        } else if (argument == QLatin1String("--kind")) {
+            try {
+                options.dialogChoice.kind = payKindNamed(value());
+            } catch (const Error& error) {
+                refuseUsage(error.text());
+            }
+        } else if (argument == QLatin1String("--day")) {
+            options.dialogChoice.monthDay = parseWholeNumber(argument, value());
+        } else if (argument == QLatin1String("--period")) {
+            options.dialogChoice.periodNumber = parseWholeNumber(argument, value());
         } else if (argument == QLatin1String("--groups")) {
             options.groups = parseGroups(value());
         } else if (argument == QLatin1String("--company")) {
             options.company = value();
         } else if (argument == QLatin1String("--out")) {
             options.outputDirectory = value();
+        } else if (argument == QLatin1String("--save-errors")) {
+            options.saveErrorsTo = value();
         } else if (argument == QLatin1String("--json")) {
             options.json = true;
-        } else if (argument != QLatin1String("--no-link")) {
+        } else if (argument == QLatin1String("--no-link")) {
+            options.noLink = true;
+        } else {
             refuseUsage(QStringLiteral("unexpected argument '%1'").arg(argument));
         }
     }
-    if (options.dataFolder.isEmpty() || !hasFrom || !hasTo) {
-        refuseUsage(QStringLiteral("export needs --data, --from and --to"));
+    if (options.dataFolder.isEmpty()) {
+        refuseUsage(QStringLiteral("export needs --data"));
+    }
+    const exporting::RangeChoice& choice = options.dialogChoice;
+    const bool choosing = choice.year || choice.kind || choice.monthDay || choice.periodNumber;
+    if (options.from.has_value() != options.to.has_value() || (options.from && choosing)) {
+        refuseUsage(
+            QStringLiteral("give both --from and --to, or --year, --kind, --day and "
+                           "--period (each may be left to its default)"));
     }
     return options;
 }
@@ -185,19 +220,32 @@ int runExportCommand(const QStringList& arguments) {
 
     db::Session session;
     ExportConsoleSeam messages;
-    std::vector<std::unique_ptr<TGroup>> groups;
-    try {
-        groups = loadGroups(session, messages, options);
-    } catch (const db::EngineError& error) {
-        throw Error(QStringLiteral("Payroll GroupDT/NM DB Exception: ") + error.text());
-    }
+    exporting::GroupList groups;
     QList<TGroup*> selected;
-    for (const auto& group : groups) {
-        selected.append(group.get());
-    }
     exporting::TExportRequest request;
-    request.FromDate = options.from;
-    request.ToDate = options.to;
+    if (options.from) {
+        try {
+            groups = loadGroups(session, messages, options);
+        } catch (const db::EngineError& error) {
+            throw Error(QStringLiteral("Payroll GroupDT/NM DB Exception: ") + error.text());
+        }
+        for (const auto& group : groups) {
+            selected.append(group.get());
+        }
+        request.FromDate = *options.from;
+        request.ToDate = *options.to;
+    } else {
+        DialogChoice chosen =
+            chooseAsTheDialogDoes(session, messages, options.dataFolder, settings.periodNumber,
+                                  options.dialogChoice, options.groups);
+        groups = std::move(chosen.groups);
+        selected = chosen.range.groups;
+        request.PayKind = chosen.range.kind;
+        request.MonthDay = chosen.range.monthDay;
+        request.PeriodNumber = chosen.range.periodNumber;
+        request.FromDate = chosen.range.dates.First;
+        request.ToDate = chosen.range.dates.Last;
+    }
 
     QTextStream err(stderr);
     exporting::ConsoleProgressView view(err,
@@ -219,19 +267,38 @@ int runExportCommand(const QStringList& arguments) {
     QTextStream out(stdout);
     const QString file = engine.exportFilePath();
     const int employees = static_cast<int>(engine.employees().size());
-    if (options.json) {
-        out << QJsonDocument(QJsonObject{{QStringLiteral("file"), file},
-                                         {QStringLiteral("employees"), employees},
-                                         {QStringLiteral("records"), engine.recordsWritten()}})
-                   .toJson(QJsonDocument::Compact)
-            << Qt::endl;
-    } else {
+    if (!options.json) {
         out << file << '\n'
             << employees << (employees == 1 ? " employee, " : " employees, ")
             << engine.recordsWritten() << (engine.recordsWritten() == 1 ? " record" : " records")
             << Qt::endl;
     }
-    return kDone;
+    // The file goes to the link as the pass command passes it, unless the payroll is elsewhere.
+    std::optional<PassCounts> passed;
+    int status = kDone;
+    if (!options.noLink && !settings.remote) {
+        passed = PassCounts();
+        status = handOffToLink(file, options.saveErrorsTo, *passed);
+    }
+    if (options.json) {
+        QJsonArray groupNumbers;
+        for (const TGroup* group : selected) {
+            groupNumbers.append(group->GroupNo);
+        }
+        QJsonObject printed{{QStringLiteral("file"), file},
+                            {QStringLiteral("employees"), employees},
+                            {QStringLiteral("records"), engine.recordsWritten()},
+                            {QStringLiteral("from"), request.FromDate.toString(Qt::ISODate)},
+                            {QStringLiteral("to"), request.ToDate.toString(Qt::ISODate)},
+                            {QStringLiteral("groups"), groupNumbers}};
+        if (passed) {
+            printed.insert(QStringLiteral("pass"),
+                           QJsonObject{{QStringLiteral("posted"), passed->posted},
+                                       {QStringLiteral("refused"), passed->refused}});
+        }
+        out << QJsonDocument(printed).toJson(QJsonDocument::Compact) << Qt::endl;
+    }
+    return status;
 }
 
 }  // namespace quelm::cli

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -48,7 +49,10 @@ TEST_F(ExportCommandTest, ExportsEveryGroupOfTheTableIntoTheDataFolderByDefault)
     const QJsonObject printed = QJsonDocument::fromJson(result.out.toUtf8()).object();
     EXPECT_EQ(printed, (QJsonObject{{QStringLiteral("file"), file},
                                     {QStringLiteral("employees"), 6},
-                                    {QStringLiteral("records"), 9}}));
+                                    {QStringLiteral("records"), 9},
+                                    {QStringLiteral("from"), QStringLiteral("2024-04-03")},
+                                    {QStringLiteral("to"), QStringLiteral("2024-04-16")},
+                                    {QStringLiteral("groups"), QJsonArray{1, 2}}}));
     // Employees in table order: group 1's, W1 of group 2, then group 1's NODAYS.
     EXPECT_EQ(readFile(file),
               expectedFile(QStringLiteral("daily.txt")) + "W1,1,098.00\r\nW1,2,014.00\r\n");
@@ -60,7 +64,7 @@ TEST_F(ExportCommandTest, TakesTheIdentifierFolderAndRatesFromTheIniFiles) {
     writeFile(QStringLiteral("windows/QUELM.INI"),
               "[Payroll]\r\nID=bee\r\nDir=" + QFile::encodeName(path(QStringLiteral("out"))) +
                   "\r\n\r\n[Sage]\r\nRate1=123\r\n");
-    const CommandResult result = runExport(words({"--groups", "2"}));
+    const CommandResult result = runExport(words({"--groups", "2", "--no-link"}));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(result.out,
               path(QStringLiteral("out/BPAY.TXT")) + QStringLiteral("\n1 employee, 2 records\n"));
@@ -69,8 +73,9 @@ TEST_F(ExportCommandTest, TakesTheIdentifierFolderAndRatesFromTheIniFiles) {
 
 TEST_F(ExportCommandTest, OptionsOverTheIniFile) {
     writeFile(QStringLiteral("windows/QUELM.INI"), "[Payroll]\r\nID=B\r\nDir=/nowhere\r\n");
-    const CommandResult result = runExport(words({"--groups", "2", "--company", "7", "--out"}) +
-                                           QStringList{path(QStringLiteral("out"))});
+    const CommandResult result =
+        runExport(words({"--groups", "2", "--company", "7", "--no-link", "--out"}) +
+                  QStringList{path(QStringLiteral("out"))});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("out/7PAY.TXT"))));
 }
