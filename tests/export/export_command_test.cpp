@@ -1,3 +1,4 @@
+#include "tests/export/command_run.h"
 #include "tests/export/export_fixture.h"
 
 #include <gtest/gtest.h>
@@ -6,16 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 namespace quelm::exporting::testing {
 namespace {
-
-struct CommandResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 // quelm-payroll export run as a user would, with this test's Windows folder for the ini files;
 // group 1 is paid per day, group 2 re-banded weekly.
@@ -33,12 +27,7 @@ protected:
     CommandResult runExport(const QStringList& extra) {
         const QStringList arguments = words({"export", "--data"}) + QStringList{folder()} +
                                       words({"--from", "03/04/2024", "--to", "16/04/2024"});
-        QProcess process;
-        process.start(quelm::testing::builtProgram(QStringLiteral("quelm-payroll")),
-                      arguments + extra);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return runQuelmPayroll(arguments + extra);
     }
 };
 

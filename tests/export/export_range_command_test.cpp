@@ -2,9 +2,7 @@
 // link as quelm-payroll pass does.
 
 #include "export/pay_periods.h"
-#include "link/link_settings.h"
-#include "platform/payroll_store/company_store.h"
-#include "platform/registry/registry.h"
+#include "tests/export/command_run.h"
 #include "tests/export/payroll_data_fixture.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +12,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 namespace quelm::exporting::testing {
 namespace {
-
-struct CommandResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 // Weekly group 1 (pay years from Monday 3 April 2023), weekly group 3 whose pay years start 16
 // days later, and monthly groups 2 (the 20th) and 4 (the 5th); the years 2023 and 2024.
@@ -58,30 +49,19 @@ protected:
                                : QJsonDocument::fromJson(lines.last().toUtf8()).object();
     }
 
-    // A payroll company holding 1001 (two payment lines) and, when asked, 1002, with link
-    // settings that open it.
+    // A payroll company holding 1001 (two payment lines) and, when asked, 1002.
     void makeCompany(bool with1002) {
-        payroll::CompanyData company;
-        company.users = {{"MANAGER", "secret"}};
-        company.employees = {
+        std::vector<payroll::EmployeeData> employees{
             {1, "1001", "Ann", "Lee", "A", {{101, 12.5, 12.5, 0}, {102, 18.75, 18.75, 0}}}};
         if (with1002) {
-            company.employees.push_back({2, "1002", "Bob", "Ray", "B", {{101, 12.5, 12.5, 0}}});
+            employees.push_back({2, "1002", "Bob", "Ray", "B", {{101, 12.5, 12.5, 0}}});
         }
-        payroll::createCompanyStore(path("payroll.mdb"), company, false,
-                                    quelm::testing::kTestHashIterations);
-        SetupSettings settings;
-        settings.user = "MANAGER";
-        settings.password = "secret";
-        settings.databases = {{path("payroll.mdb"), true}};
-        Registry registry(path("registry"));
-        saveSetupSettings(registry, settings);
+        makePayrollCompany(employees);
     }
     QList<double> firstLineHours() const {
         QList<double> hours;
-        for (const payroll::EmployeeData& employee :
-             payroll::readCompanyStore(path("payroll.mdb")).employees) {
-            hours.append(employee.payments.front().hours);
+        for (const QList<double>& lines : paymentHours()) {
+            hours.append(lines.front());
         }
         return hours;
     }

@@ -3,7 +3,10 @@
 #include "export/payroll_settings.h"
 #include "export/quelm_export_tables.h"
 #include "export/rate_mapping.h"
+#include "link/link_settings.h"
+#include "platform/payroll_store/company_store.h"
 #include "platform/profile/profile_file.h"
+#include "platform/registry/registry.h"
 #include "tests/export/group_tables.h"
 
 namespace quelm::exporting::testing {
@@ -67,6 +70,33 @@ void PayrollDataTest::setIniValue(const QString& key, const QString& value) {
 QString PayrollDataTest::iniValue(const QString& key) {
     return profile::ProfileFile(QLatin1String(kPayrollIniFile))
         .readString(QLatin1String(kPayrollSection), key, QStringLiteral("(none)"));
+}
+
+void PayrollDataTest::makePayrollCompany(const std::vector<payroll::EmployeeData>& employees) {
+    payroll::CompanyData company;
+    company.users = {{"MANAGER", "secret"}};
+    company.employees = employees;
+    payroll::createCompanyStore(path("payroll.mdb"), company, false,
+                                quelm::testing::kTestHashIterations);
+    SetupSettings settings;
+    settings.user = "MANAGER";
+    settings.password = "secret";
+    settings.databases = {{path("payroll.mdb"), true}};
+    Registry registry(path("registry"));
+    saveSetupSettings(registry, settings);
+}
+
+QList<QList<double>> PayrollDataTest::paymentHours() const {
+    QList<QList<double>> result;
+    for (const payroll::EmployeeData& employee :
+         payroll::readCompanyStore(path("payroll.mdb")).employees) {
+        QList<double> hours;
+        for (const payroll::PaymentLineData& line : employee.payments) {
+            hours.append(line.hours);
+        }
+        result.append(hours);
+    }
+    return result;
 }
 
 }  // namespace quelm::exporting::testing

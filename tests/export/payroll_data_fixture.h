@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/payroll_store/company_data.h"
 #include "tests/platform/db/data_folder_fixture.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
+
+#include <vector>
 
 namespace quelm::exporting::testing {
 
@@ -30,6 +33,11 @@ protected:
     // A key of QUELM.INI section "Payroll", as another run left it.
     static void setIniValue(const QString& key, const QString& value);
     static QString iniValue(const QString& key);
+    // A payroll company "payroll.mdb" in the test's folder, user MANAGER with password "secret",
+    // and link settings that open it.
+    void makePayrollCompany(const std::vector<payroll::EmployeeData>& employees);
+    // Each payroll employee's hours, payment line by payment line.
+    QList<QList<double>> paymentHours() const;
 };
 
 }  // namespace quelm::exporting::testing

@@ -4,10 +4,7 @@
 
 #include "common/export_abi.h"
 #include "export/pay_periods.h"
-#include "link/link_settings.h"
 #include "platform/library/deliverable_library.h"
-#include "platform/payroll_store/company_store.h"
-#include "platform/registry/registry.h"
 #include "tests/export/payroll_data_fixture.h"
 #include "tests/support/modal_window_closer.h"
 
@@ -37,34 +34,10 @@ protected:
         setIniValue(QStringLiteral("Dir"), path(QStringLiteral("out")));
         setIniValue(QStringLiteral("PerNum"), QStringLiteral("2"));
 
-        payroll::CompanyData company;
-        company.users = {{"MANAGER", "secret"}};
-        company.employees = {
-            {1, "1001", "Ann", "Lee", "A", {{101, 12.5, 12.5, 1}, {102, 18.75, 18.75, 1}}},
-            {2, "1002", "Bob", "Ray", "B", {{101, 12.5, 12.5, 1}}},
-            {3, "2001", "Cy", "Poe", "C", {{101, 12.5, 12.5, 1}}}};
-        payroll::createCompanyStore(path("payroll.mdb"), company, false,
-                                    quelm::testing::kTestHashIterations);
-        SetupSettings settings;
-        settings.user = "MANAGER";
-        settings.password = "secret";
-        settings.databases = {{path("payroll.mdb"), true}};
-        Registry registry(path("registry"));
-        saveSetupSettings(registry, settings);
-    }
-
-    // Each payroll employee's hours, payment line by payment line.
-    QList<QList<double>> postedHours() const {
-        QList<QList<double>> result;
-        for (const payroll::EmployeeData& employee :
-             payroll::readCompanyStore(path("payroll.mdb")).employees) {
-            QList<double> hours;
-            for (const payroll::PaymentLineData& line : employee.payments) {
-                hours.append(line.hours);
-            }
-            result.append(hours);
-        }
-        return result;
+        makePayrollCompany(
+            {{1, "1001", "Ann", "Lee", "A", {{101, 12.5, 12.5, 1}, {102, 18.75, 18.75, 1}}},
+             {2, "1002", "Bob", "Ray", "B", {{101, 12.5, 12.5, 1}}},
+             {3, "2001", "Cy", "Poe", "C", {{101, 12.5, 12.5, 1}}}});
     }
 };
 
@@ -96,7 +69,7 @@ TEST_F(OstrumExportTest, DoPayrollExportsThePeriodAndTheLinkPostsIt) {
               "1001,1,008.00\r\n1001,2,002.00\r\n1002,1,007.50\r\n");
     EXPECT_EQ(closer.seen(), (QStringList{"box: Payroll Export File Created",
                                           "box: Payroll Export to Sage Complete"}));
-    EXPECT_EQ(postedHours(), (QList<QList<double>>{{8, 2}, {7.5}, {1}}));
+    EXPECT_EQ(paymentHours(), (QList<QList<double>>{{8, 2}, {7.5}, {1}}));
     EXPECT_EQ(iniValue(QStringLiteral("PerNum")), QLatin1String("2"));
 }
 
