@@ -1,12 +1,14 @@
 #include "cli/company_command.h"
 
-#include "cli/commands.h"
+#include "cli/command_line.h"
 #include "common/error.h"
 #include "platform/payroll_store/company_json.h"
 #include "platform/payroll_store/company_store.h"
 
 #include <QFile>
 #include <QTextStream>
+
+#include <optional>
 
 namespace quelm::cli {
 
@@ -19,37 +21,31 @@ struct CompanyArguments {
     bool json = false;
 };
 
-[[noreturn]] void refuseUsage(const QString& problem) {
-    throw Error(QStringLiteral("company: %1\nusage: quelm-payroll %2")
-                    .arg(problem, QLatin1String(kCompanyUsage)));
-}
+const QString kStoreHelp = QStringLiteral("STORE");
 
-// Reads STORE and the options that `action` allows.
-CompanyArguments readArguments(const QString& action, QStringList words) {
-    CompanyArguments arguments;
+// Reads STORE and the options that `action` allows; nullopt when help was asked for.
+std::optional<CompanyArguments> readArguments(const QString& action, const QStringList& words) {
+    CommandLine line(kCompanyUsage);
     const bool creating = action == QLatin1String("create");
-    while (!words.isEmpty()) {
-        const QString word = words.takeFirst();
-        if (creating && word == QLatin1String("--from")) {
-            if (words.isEmpty()) {
-                refuseUsage(QStringLiteral("--from needs a file"));
-            }
-            arguments.from = words.takeFirst();
-        } else if (creating && word == QLatin1String("--force")) {
-            arguments.force = true;
-        } else if (!creating && word == QLatin1String("--json")) {
-            arguments.json = true;
-        } else if (word.startsWith(QLatin1String("--")) || !arguments.store.isEmpty()) {
-            refuseUsage(QStringLiteral("unexpected '%1' for %2").arg(word, action));
-        } else {
-            arguments.store = word;
+    if (creating) {
+        line.addOption(QStringLiteral("from"), QStringLiteral("the company form to make it from"),
+                       QStringLiteral("FILE.json"));
+        line.addOption(QStringLiteral("force"), QStringLiteral("replace an existing STORE"));
+    } else {
+        line.addOption(QStringLiteral("json"), QStringLiteral("print the company form"));
+    }
+    if (!line.parse(words)) {
+        return std::nullopt;
+    }
+    CompanyArguments arguments;
+    arguments.store = line.onePositional(kStoreHelp);
+    arguments.json = !creating && line.isSet(QStringLiteral("json"));
+    if (creating) {
+        arguments.from = line.value(QStringLiteral("from"));
+        arguments.force = line.isSet(QStringLiteral("force"));
+        if (arguments.from.isEmpty()) {
+            line.refuse(QStringLiteral("create needs --from FILE.json"));
         }
-    }
-    if (arguments.store.isEmpty()) {
-        refuseUsage(QStringLiteral("%1 needs a STORE").arg(action));
-    }
-    if (creating && arguments.from.isEmpty()) {
-        refuseUsage(QStringLiteral("create needs --from FILE.json"));
     }
     return arguments;
 }
@@ -103,18 +99,21 @@ int show(const CompanyArguments& arguments) {
     return kDone;
 }
 
+int runCreate(const QStringList& words) {
+    const std::optional<CompanyArguments> arguments =
+        readArguments(QStringLiteral("create"), words);
+    return arguments ? create(*arguments) : kDone;
+}
+
+int runShow(const QStringList& words) {
+    const std::optional<CompanyArguments> arguments = readArguments(QStringLiteral("show"), words);
+    return arguments ? show(*arguments) : kDone;
+}
+
 }  // namespace
 
 int runCompanyCommand(const QStringList& arguments) {
-    const QString action = arguments.value(0);
-    if (action == QLatin1String("create")) {
-        return create(readArguments(action, arguments.mid(1)));
-    }
-    if (action == QLatin1String("show")) {
-        return show(readArguments(action, arguments.mid(1)));
-    }
-    refuseUsage(action.isEmpty() ? QStringLiteral("create or show?")
-                                 : QStringLiteral("unknown action '%1'").arg(action));
+    return runAction(arguments, kCompanyUsage, {{"create", runCreate}, {"show", runShow}});
 }
 
 }  // namespace quelm::cli

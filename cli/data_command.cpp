@@ -1,6 +1,6 @@
 #include "cli/data_command.h"
 
-#include "cli/commands.h"
+#include "cli/command_line.h"
 #include "platform/db/data_folder_check.h"
 #include "platform/db/engine_error.h"
 #include "platform/db/session.h"
@@ -19,37 +19,12 @@ namespace quelm::cli {
 
 namespace {
 
-struct UsageError {
-    QString text;
-};
-
 struct CheckOptions {
     QString folder;
     bool exclusive = false;
     bool json = false;
     bool passwordsFromStdin = false;
 };
-
-CheckOptions parseCheckOptions(const QStringList& arguments) {
-    CheckOptions options;
-    for (const QString& argument : arguments) {
-        if (argument == QLatin1String("--exclusive")) {
-            options.exclusive = true;
-        } else if (argument == QLatin1String("--json")) {
-            options.json = true;
-        } else if (argument == QLatin1String("--password-stdin")) {
-            options.passwordsFromStdin = true;
-        } else if (argument.startsWith(QLatin1String("--")) || !options.folder.isEmpty()) {
-            throw UsageError{QStringLiteral("unexpected argument '%1'").arg(argument)};
-        } else {
-            options.folder = argument;
-        }
-    }
-    if (options.folder.isEmpty()) {
-        throw UsageError{QStringLiteral("data check needs the data folder")};
-    }
-    return options;
-}
 
 void addPasswordsFromStdin(db::Session& session) {
     QFile input;
@@ -106,7 +81,18 @@ void printText(QTextStream& out, const QList<db::TableCheck>& checks) {
 }
 
 int runCheck(const QStringList& arguments) {
-    const CheckOptions options = parseCheckOptions(arguments);
+    CommandLine line(kDataUsage);
+    line.addOption(QStringLiteral("exclusive"),
+                   QStringLiteral("open each table exclusively, as an upgrade does"));
+    line.addOption(QStringLiteral("json"), QStringLiteral("print the tables as JSON"));
+    line.addOption(QStringLiteral("password-stdin"),
+                   QStringLiteral("read table passwords from standard input, one a line"));
+    if (!line.parse(arguments)) {
+        return kDone;
+    }
+    const CheckOptions options{
+        line.onePositional(QStringLiteral("DIR")), line.isSet(QStringLiteral("exclusive")),
+        line.isSet(QStringLiteral("json")), line.isSet(QStringLiteral("password-stdin"))};
     if (!QFileInfo(options.folder).isDir()) {
         QTextStream(stderr) << "error: the data folder '" << options.folder << "' does not exist"
                             << Qt::endl;
@@ -133,21 +119,8 @@ int runCheck(const QStringList& arguments) {
 }  // namespace
 
 int runDataCommand(const QStringList& arguments) {
-    const QString action = arguments.value(0);
     try {
-        if (action == QLatin1String("check")) {
-            return runCheck(arguments.mid(1));
-        }
-        if (action == QLatin1String("--help")) {
-            QTextStream(stdout) << "usage: quelm-payroll " << kDataUsage << Qt::endl;
-            return kDone;
-        }
-        throw UsageError{action.isEmpty() ? QStringLiteral("data needs check")
-                                          : QStringLiteral("unknown data action '%1'").arg(action)};
-    } catch (const UsageError& error) {
-        QTextStream(stderr) << "error: " << error.text << "\nusage: quelm-payroll " << kDataUsage
-                            << Qt::endl;
-        return kStopped;
+        return runAction(arguments, kDataUsage, {{"check", runCheck}});
     } catch (const db::EngineError& error) {
         QTextStream(stderr) << "error: " << error.text() << Qt::endl;
         return kStopped;

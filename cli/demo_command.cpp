@@ -1,6 +1,6 @@
 #include "cli/demo_command.h"
 
-#include "cli/commands.h"
+#include "cli/command_line.h"
 #include "common/error.h"
 #include "common/windows1252.h"
 #include "link/link_settings.h"
@@ -97,15 +97,16 @@ void writeExportFile(const QString& path) {
 }  // namespace
 
 int runDemoCommand(const QStringList& arguments) {
-    if (arguments.size() != 1 || arguments.first().startsWith(QLatin1String("--"))) {
-        throw Error(QStringLiteral("usage: quelm-payroll %1").arg(QLatin1String(kDemoUsage)));
+    CommandLine line(kDemoUsage);
+    if (!line.parse(arguments)) {
+        return kDone;
     }
+    const QDir folder(line.onePositional(QStringLiteral("DIR")));
     // The demonstration rewrites the link settings: never those of a real installation.
     if (qEnvironmentVariableIsEmpty("QUELM_REGISTRY")) {
         throw Error(QStringLiteral(
             "demo: set QUELM_REGISTRY to the folder of the registry the demonstration may use"));
     }
-    const QDir folder(arguments.first());
     if (!QDir().mkpath(folder.path())) {
         throw Error(QStringLiteral("Cannot create folder %1").arg(folder.path()));
     }

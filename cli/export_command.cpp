@@ -1,8 +1,8 @@
 #include "cli/export_command.h"
 
-#include "cli/commands.h"
+#include "cli/command_line.h"
 #include "cli/export_choice.h"
-#include "cli/export_hand_off.h"
+#include "cli/pass_run.h"
 #include "common/error.h"
 #include "export/console_progress_view.h"
 #include "export/group.h"
@@ -61,15 +61,6 @@ QDate parseDate(const QString& text) {
 }
 
 // Group numbers are shown and read back in three places: 0 to 999.
-qint32 parseWholeNumber(const QString& option, const QString& text) {
-    bool isNumber = false;
-    const qint32 number = text.toInt(&isNumber);
-    if (!isNumber) {
-        refuseUsage(QStringLiteral("%1 needs a whole number, not '%2'").arg(option, text));
-    }
-    return number;
-}
-
 QList<qint32> parseGroups(const QString& text) {
     QList<qint32> groups;
     for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -83,60 +74,101 @@ QList<qint32> parseGroups(const QString& text) {
     return groups;
 }
 
-ExportOptions parseOptions(const QStringList& arguments) {
+qint32 wholeNumber(const CommandLine& line, const QString& name) {
+    bool isNumber = false;
+    const QString text = line.value(name);
+    const qint32 number = text.toInt(&isNumber);
+    if (!isNumber) {
+        line.refuse(QStringLiteral("--%1 needs a whole number, not '%2'").arg(name, text));
+    }
+    return number;
+}
+
+// nullopt when help was asked for.
+std::optional<ExportOptions> parseOptions(const QStringList& arguments) {
+    CommandLine line(kExportUsage);
+    line.addOption(QStringLiteral("data"), QStringLiteral("the data folder"),
+                   QStringLiteral("DIR"));
+    line.addOption(QStringLiteral("from"), QStringLiteral("the first day"),
+                   QStringLiteral("DD/MM/YYYY"));
+    line.addOption(QStringLiteral("to"), QStringLiteral("the last day"),
+                   QStringLiteral("DD/MM/YYYY"));
+    line.addOption(QStringLiteral("year"),
+                   QStringLiteral("the payroll system year (default: the last of sysyear.db)"),
+                   QStringLiteral("Y"));
+    line.addOption(QStringLiteral("kind"),
+                   QStringLiteral("the pay period kind (default: the first a group has)"),
+                   QStringLiteral("KIND"));
+    line.addOption(QStringLiteral("day"),
+                   QStringLiteral("the month day, or weekday 1-7, of a monthly kind "
+                                  "(default: the first group's)"),
+                   QStringLiteral("D"));
+    line.addOption(QStringLiteral("period"),
+                   QStringLiteral("the period number (default: QUELM.INI's)"), QStringLiteral("N"));
+    line.addOption(QStringLiteral("groups"),
+                   QStringLiteral("these groups only (default: all, or those the dialog ticks)"),
+                   QStringLiteral("1,4,12"));
+    line.addOption(QStringLiteral("company"),
+                   QStringLiteral("the company identifier (default: QUELM.INI's)"),
+                   QStringLiteral("C"));
+    line.addOption(QStringLiteral("out"),
+                   QStringLiteral("the output directory (default: QUELM.INI's)"),
+                   QStringLiteral("DIR"));
+    line.addOption(QStringLiteral("no-link"), QStringLiteral("write the file only"));
+    line.addOption(QStringLiteral("save-errors"),
+                   QStringLiteral("save the link's refused lines to OUT too"),
+                   QStringLiteral("OUT"));
+    line.addOption(QStringLiteral("json"), QStringLiteral("print the outcome as JSON"));
+    if (!line.parse(arguments)) {
+        return std::nullopt;
+    }
+    line.refuseExtraWords();
+    if (!line.isSet(QStringLiteral("data"))) {
+        line.refuse(QStringLiteral("export needs --data"));
+    }
     ExportOptions options;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        const auto value = [&]() -> QString {
-            if (i + 1 >= arguments.size()) {
-                refuseUsage(QStringLiteral("%1 needs a value").arg(argument));
-            }
-            return arguments.at(++i);
-        };
-        if (argument == QLatin1String("--data")) {
-            options.dataFolder = value();
-        } else if (argument == QLatin1String("--from")) {
-            options.from = parseDate(value());
-        } else if (argument == QLatin1String("--to")) {
-            options.to = parseDate(value());
-        } else if (argument == QLatin1String("--year")) {
-            options.dialogChoice.year = parseWholeNumber(argument, value());
-        } else if (argument == QLatin1String("--kind")) {
-            try {
-                options.dialogChoice.kind = payKindNamed(value());
-            } catch (const Error& error) {
-                refuseUsage(error.text());
-            }
-        } else if (argument == QLatin1String("--day")) {
-            options.dialogChoice.monthDay = parseWholeNumber(argument, value());
-        } else if (argument == QLatin1String("--period")) {
-            options.dialogChoice.periodNumber = parseWholeNumber(argument, value());
-        } else if (argument == QLatin1String("--groups")) {
-            options.groups = parseGroups(value());
-        } else if (argument == QLatin1String("--company")) {
-            options.company = value();
-        } else if (argument == QLatin1String("--out")) {
-            options.outputDirectory = value();
-        } else if (argument == QLatin1String("--save-errors")) {
-            options.saveErrorsTo = value();
-        } else if (argument == QLatin1String("--json")) {
-            options.json = true;
-        } else if (argument == QLatin1String("--no-link")) {
-            options.noLink = true;
-        } else {
-            refuseUsage(QStringLiteral("unexpected argument '%1'").arg(argument));
+    options.dataFolder = line.value(QStringLiteral("data"));
+    if (line.isSet(QStringLiteral("from"))) {
+        options.from = parseDate(line.value(QStringLiteral("from")));
+    }
+    if (line.isSet(QStringLiteral("to"))) {
+        options.to = parseDate(line.value(QStringLiteral("to")));
+    }
+    exporting::RangeChoice& choice = options.dialogChoice;
+    if (line.isSet(QStringLiteral("year"))) {
+        choice.year = wholeNumber(line, QStringLiteral("year"));
+    }
+    if (line.isSet(QStringLiteral("kind"))) {
+        try {
+            choice.kind = payKindNamed(line.value(QStringLiteral("kind")));
+        } catch (const Error& error) {
+            line.refuse(error.text());
         }
     }
-    if (options.dataFolder.isEmpty()) {
-        refuseUsage(QStringLiteral("export needs --data"));
+    if (line.isSet(QStringLiteral("day"))) {
+        choice.monthDay = wholeNumber(line, QStringLiteral("day"));
     }
-    const exporting::RangeChoice& choice = options.dialogChoice;
+    if (line.isSet(QStringLiteral("period"))) {
+        choice.periodNumber = wholeNumber(line, QStringLiteral("period"));
+    }
     const bool choosing = choice.year || choice.kind || choice.monthDay || choice.periodNumber;
     if (options.from.has_value() != options.to.has_value() || (options.from && choosing)) {
-        refuseUsage(
+        line.refuse(
             QStringLiteral("give both --from and --to, or --year, --kind, --day and "
                            "--period (each may be left to its default)"));
     }
+    if (line.isSet(QStringLiteral("groups"))) {
+        options.groups = parseGroups(line.value(QStringLiteral("groups")));
+    }
+    if (line.isSet(QStringLiteral("company"))) {
+        options.company = line.value(QStringLiteral("company"));
+    }
+    if (line.isSet(QStringLiteral("out"))) {
+        options.outputDirectory = line.value(QStringLiteral("out"));
+    }
+    options.saveErrorsTo = line.value(QStringLiteral("save-errors"));
+    options.noLink = line.isSet(QStringLiteral("no-link"));
+    options.json = line.isSet(QStringLiteral("json"));
     return options;
 }
 
@@ -204,11 +236,11 @@ QChar companyIdOf(const ExportOptions& options, const exporting::PayrollSettings
 }  // namespace
 
 int runExportCommand(const QStringList& arguments) {
-    if (arguments.contains(QLatin1String("--help"))) {
-        QTextStream(stdout) << "usage: quelm-payroll " << kExportUsage << Qt::endl;
+    const std::optional<ExportOptions> parsed = parseOptions(arguments);
+    if (!parsed) {
         return kDone;
     }
-    ExportOptions options = parseOptions(arguments);
+    ExportOptions options = *parsed;
     if (!QFileInfo(options.dataFolder).isDir()) {
         throw Error(QStringLiteral("the data folder '%1' does not exist").arg(options.dataFolder));
     }
@@ -274,11 +306,9 @@ int runExportCommand(const QStringList& arguments) {
             << Qt::endl;
     }
     // The file goes to the link as the pass command passes it, unless the payroll is elsewhere.
-    std::optional<PassCounts> passed;
-    int status = kDone;
+    std::optional<PassResult> passed;
     if (!options.noLink && !settings.remote) {
-        passed = PassCounts();
-        status = handOffToLink(file, options.saveErrorsTo, *passed);
+        passed = runPass(file, {options.saveErrorsTo, false});
     }
     if (options.json) {
         QJsonArray groupNumbers;
@@ -298,7 +328,7 @@ int runExportCommand(const QStringList& arguments) {
         }
         out << QJsonDocument(printed).toJson(QJsonDocument::Compact) << Qt::endl;
     }
-    return status;
+    return passed ? passed->exitStatus : kDone;
 }
 
 }  // namespace quelm::cli

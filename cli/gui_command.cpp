@@ -1,34 +1,27 @@
 #include "cli/gui_command.h"
 
-#include "cli/commands.h"
+#include "cli/command_line.h"
 #include "common/error.h"
 #include "common/export_abi.h"
 #include "platform/library/deliverable_library.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTextStream>
 
 namespace quelm::cli {
 
-namespace {
-
-[[noreturn]] void refuseUsage(const QString& problem) {
-    throw Error(
-        QStringLiteral("gui: %1\nusage: quelm-payroll %2").arg(problem, QLatin1String(kGuiUsage)));
-}
-
-}  // namespace
-
 int runGuiCommand(const QStringList& arguments) {
-    if (arguments.contains(QLatin1String("--help"))) {
-        QTextStream(stdout) << "usage: quelm-payroll " << kGuiUsage << Qt::endl;
+    CommandLine line(kGuiUsage);
+    line.addOption(QStringLiteral("data"), QStringLiteral("the data folder"),
+                   QStringLiteral("DIR"));
+    if (!line.parse(arguments)) {
         return kDone;
     }
-    if (arguments.size() != 2 || arguments.front() != QLatin1String("--data")) {
-        refuseUsage(QStringLiteral("--data names the data folder and is needed"));
+    line.refuseExtraWords();
+    if (!line.isSet(QStringLiteral("data"))) {
+        line.refuse(QStringLiteral("gui needs --data"));
     }
-    const QString folder = QDir(arguments.at(1)).absolutePath();
+    const QString folder = QDir(line.value(QStringLiteral("data"))).absolutePath();
     const DeliverableLibrary library(QStringLiteral("Ostrum"));
     if (library.handle() == 0) {
         throw Error(

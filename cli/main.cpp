@@ -1,3 +1,4 @@
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/company_command.h"
 #include "cli/data_command.h"
@@ -36,12 +37,29 @@ constexpr Command kCommands[] = {
     {"settings", kSettingsUsage, runSettingsCommand},
 };
 
-int printUsage(QTextStream& stream) {
-    stream << "usage: quelm-payroll COMMAND [ARGUMENTS]\n\ncommands:\n";
+int printProgramUsage(QTextStream& stream) {
+    stream << "usage: quelm-payroll COMMAND [ARGUMENTS]\n"
+              "       quelm-payroll help [COMMAND [ACTION]] | --help | --version\n\ncommands:\n";
     for (const Command& command : kCommands) {
         stream << "  " << command.usage << '\n';
     }
     stream.flush();
+    return kStopped;
+}
+
+int runCommand(const Command& command, const QStringList& arguments) {
+    QTextStream err(stderr);
+    try {
+        return command.run(arguments);
+    } catch (const UsageError& error) {
+        err << "error: " << error.command << ": " << error.text << "\nusage: quelm-payroll "
+            << error.usage << Qt::endl;
+    } catch (const quelm::Error& error) {
+        err << "error: " << error.text() << Qt::endl;
+    } catch (const std::exception& error) {
+        // Failures of the platform layers (the database engine's among them).
+        err << "error: " << QString::fromUtf8(error.what()) << Qt::endl;
+    }
     return kStopped;
 }
 
@@ -63,27 +81,31 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
+    QTextStream out(stdout);
     QTextStream err(stderr);
-    if (arguments.isEmpty() || arguments.first() == QLatin1String("--help")) {
-        QTextStream out(stdout);
-        printUsage(out);
-        return arguments.isEmpty() ? kStopped : kDone;
+    if (arguments.isEmpty()) {
+        return printProgramUsage(err);
     }
-    const QString name = arguments.takeFirst();
+    QString name = arguments.takeFirst();
+    if (name == QLatin1String("--version")) {
+        out << "quelm-payroll " << QUELM_VERSION << Qt::endl;
+        return kDone;
+    }
+    // "help COMMAND [ACTION]" is "COMMAND [ACTION] --help".
+    if (name == QLatin1String("help") && !arguments.isEmpty()) {
+        name = arguments.takeFirst();
+        arguments.append(QStringLiteral("--help"));
+    }
+    if (name == QLatin1String("help") || name == QLatin1String("-h") ||
+        name == QLatin1String("--help")) {
+        printProgramUsage(out);
+        return kDone;
+    }
     for (const Command& command : kCommands) {
         if (name == QLatin1String(command.name)) {
-            try {
-                return command.run(arguments);
-            } catch (const quelm::Error& error) {
-                err << "error: " << error.text() << Qt::endl;
-                return kStopped;
-            } catch (const std::exception& error) {
-                // Failures of the platform layers (the database engine's among them).
-                err << "error: " << QString::fromUtf8(error.what()) << Qt::endl;
-                return kStopped;
-            }
+            return runCommand(command, arguments);
         }
     }
     err << "error: unknown command '" << name << "'\n";
-    return printUsage(err);
+    return printProgramUsage(err);
 }

@@ -4,11 +4,10 @@
 
 namespace quelm::cli {
 
-// "pass FILE [--save-errors OUT]" posts a payroll export file as the link does, without windows:
-// status and progress on stderr, boxes as "error: ..." lines, the refused lines on stdout and in
-// OUT. Ctrl-C cancels after the line being posted.
+// "pass FILE [--save-errors OUT] [--json]" posts a payroll export file as the link does, without
+// windows (see runPass).
 int runPassCommand(const QStringList& arguments);
 
-inline constexpr char kPassUsage[] = "pass FILE [--save-errors OUT]";
+inline constexpr char kPassUsage[] = "pass FILE [--save-errors OUT] [--json]";
 
 }  // namespace quelm::cli

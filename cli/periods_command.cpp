@@ -1,6 +1,6 @@
 #include "cli/periods_command.h"
 
-#include "cli/commands.h"
+#include "cli/command_line.h"
 #include "common/error.h"
 #include "export/group.h"
 #include "platform/db/field.h"
@@ -38,62 +38,58 @@ struct PeriodsArguments {
     bool json = false;
 };
 
-[[noreturn]] void refuseUsage(const QString& problem) {
-    throw Error(QStringLiteral("periods: %1\nusage: quelm-payroll %2")
-                    .arg(problem, QLatin1String(kPeriodsUsage)));
-}
-
-int wholeNumber(const QString& option, const QString& text) {
+int wholeNumber(const CommandLine& line, const QString& option) {
     bool isNumber = false;
+    const QString text = line.value(option);
     const int value = text.toInt(&isNumber);
     if (!isNumber) {
-        refuseUsage(QStringLiteral("%1 needs a whole number, not '%2'").arg(option, text));
+        line.refuse(QStringLiteral("--%1 needs a whole number, not '%2'").arg(option, text));
     }
     return value;
 }
 
-PeriodsArguments readArguments(QStringList words) {
+// nullopt when help was asked for.
+std::optional<PeriodsArguments> readArguments(const QStringList& words) {
+    CommandLine line(kPeriodsUsage);
+    line.addOption(QStringLiteral("data"), QStringLiteral("the data folder"),
+                   QStringLiteral("DIR"));
+    line.addOption(QStringLiteral("group"),
+                   QStringLiteral("the group (default: the first of groupdt.db)"),
+                   QStringLiteral("N"));
+    line.addOption(QStringLiteral("year"), QStringLiteral("the payroll system year"),
+                   QStringLiteral("Y"));
+    line.addOption(QStringLiteral("date"), QStringLiteral("a day in the pay year"),
+                   QStringLiteral("YYYY-MM-DD"));
+    line.addOption(QStringLiteral("json"), QStringLiteral("print the periods as JSON"));
+    if (!line.parse(words)) {
+        return std::nullopt;
+    }
+    line.refuseExtraWords();
     PeriodsArguments arguments;
-    while (!words.isEmpty()) {
-        const QString word = words.takeFirst();
-        if (word == QLatin1String("--json")) {
-            arguments.json = true;
-            continue;
+    arguments.folder = line.value(QStringLiteral("data"));
+    arguments.json = line.isSet(QStringLiteral("json"));
+    if (line.isSet(QStringLiteral("group"))) {
+        arguments.group = wholeNumber(line, QStringLiteral("group"));
+    }
+    if (line.isSet(QStringLiteral("year"))) {
+        arguments.year = wholeNumber(line, QStringLiteral("year"));
+    }
+    if (line.isSet(QStringLiteral("date"))) {
+        const QString value = line.value(QStringLiteral("date"));
+        const QDate date = QDate::fromString(value, Qt::ISODate);
+        if (!date.isValid()) {
+            line.refuse(QStringLiteral("--date needs a date as YYYY-MM-DD, not '%1'").arg(value));
         }
-        if (!word.startsWith(QLatin1String("--"))) {
-            refuseUsage(QStringLiteral("unexpected argument '%1'").arg(word));
-        }
-        if (word != QLatin1String("--data") && word != QLatin1String("--group") &&
-            word != QLatin1String("--year") && word != QLatin1String("--date")) {
-            refuseUsage(QStringLiteral("unknown option '%1'").arg(word));
-        }
-        if (words.isEmpty()) {
-            refuseUsage(QStringLiteral("%1 needs a value").arg(word));
-        }
-        const QString value = words.takeFirst();
-        if (word == QLatin1String("--data")) {
-            arguments.folder = value;
-        } else if (word == QLatin1String("--group")) {
-            arguments.group = wholeNumber(word, value);
-        } else if (word == QLatin1String("--year")) {
-            arguments.year = wholeNumber(word, value);
-        } else {
-            const QDate date = QDate::fromString(value, Qt::ISODate);
-            if (!date.isValid()) {
-                refuseUsage(
-                    QStringLiteral("--date needs a date as YYYY-MM-DD, not '%1'").arg(value));
-            }
-            arguments.date = date;
-        }
+        arguments.date = date;
     }
     if (arguments.folder.isEmpty()) {
-        refuseUsage(QStringLiteral("--data names the data folder and is needed"));
+        line.refuse(QStringLiteral("--data names the data folder and is needed"));
     }
     if (arguments.year && arguments.date) {
-        refuseUsage(QStringLiteral("give --year or --date, not both"));
+        line.refuse(QStringLiteral("give --year or --date, not both"));
     }
     if (arguments.year && (*arguments.year < 1 || *arguments.year > 9999)) {
-        refuseUsage(QStringLiteral("--year needs a year from 1 to 9999"));
+        line.refuse(QStringLiteral("--year needs a year from 1 to 9999"));
     }
     return arguments;
 }
@@ -193,14 +189,13 @@ void printText(QTextStream& out, const PeriodsReport& report) {
 }  // namespace
 
 int runPeriodsCommand(const QStringList& arguments) {
-    if (arguments.value(0) == QLatin1String("--help")) {
-        QTextStream(stdout) << "usage: quelm-payroll " << kPeriodsUsage << Qt::endl;
+    const std::optional<PeriodsArguments> options = readArguments(arguments);
+    if (!options) {
         return kDone;
     }
-    const PeriodsArguments options = readArguments(arguments);
-    const PeriodsReport report = workOut(options);
+    const PeriodsReport report = workOut(*options);
     QTextStream out(stdout);
-    if (options.json) {
+    if (options->json) {
         printJson(out, report);
     } else {
         printText(out, report);

@@ -1,6 +1,6 @@
 #include "cli/rates_command.h"
 
-#include "cli/commands.h"
+#include "cli/command_line.h"
 #include "common/error.h"
 #include "export/rate_mapping.h"
 
@@ -15,19 +15,14 @@ namespace {
 
 using exporting::kRateCount;
 
-[[noreturn]] void refuseUsage(const QString& problem) {
-    throw Error(QStringLiteral("rates: %1\nusage: quelm-payroll %2")
-                    .arg(problem, QLatin1String(kRatesUsage)));
-}
-
 int show(const QStringList& words) {
-    bool json = false;
-    for (const QString& word : words) {
-        if (word != QLatin1String("--json")) {
-            refuseUsage(QStringLiteral("unexpected argument '%1'").arg(word));
-        }
-        json = true;
+    CommandLine line(kRatesUsage);
+    line.addOption(QStringLiteral("json"), QStringLiteral("print the rates as JSON"));
+    if (!line.parse(words)) {
+        return kDone;
     }
+    line.refuseExtraWords();
+    const bool json = line.isSet(QStringLiteral("json"));
     exporting::LoadRates();
     QTextStream out(stdout);
     if (json) {
@@ -49,38 +44,29 @@ int show(const QStringList& words) {
     return kDone;
 }
 
-bool onOff(const QString& value) {
-    if (value == QLatin1String("on")) {
-        return true;
+int set(const QStringList& words) {
+    CommandLine line(kRatesUsage);
+    line.addOption(QStringLiteral("rate"), QStringLiteral("the payroll code of Quelm rate N"),
+                   QStringLiteral("N=CODE"));
+    line.addOption(QStringLiteral("zero-hours"),
+                   QStringLiteral("whether rates without hours are exported"),
+                   QStringLiteral("on|off"));
+    if (!line.parse(words)) {
+        return kDone;
     }
-    if (value != QLatin1String("off")) {
-        refuseUsage(QStringLiteral("--zero-hours takes on or off, not '%1'").arg(value));
-    }
-    return false;
-}
-
-int set(QStringList words) {
+    line.refuseExtraWords();
     exporting::LoadRates();
     std::array<QString, kRateCount> codes = exporting::RateCodes;
     bool zeroHours = exporting::OutputZeroHours;
-    while (!words.isEmpty()) {
-        const QString word = words.takeFirst();
-        if (word != QLatin1String("--rate") && word != QLatin1String("--zero-hours")) {
-            refuseUsage(QStringLiteral("unexpected argument '%1'").arg(word));
-        }
-        if (words.isEmpty()) {
-            refuseUsage(QStringLiteral("%1 needs a value").arg(word));
-        }
-        const QString value = words.takeFirst();
-        if (word == QLatin1String("--zero-hours")) {
-            zeroHours = onOff(value);
-            continue;
-        }
+    if (line.isSet(QStringLiteral("zero-hours"))) {
+        zeroHours = line.onOff(QStringLiteral("zero-hours"));
+    }
+    for (const QString& value : line.values(QStringLiteral("rate"))) {
         const qsizetype equals = value.indexOf(QLatin1Char('='));
         bool isNumber = false;
         const int rate = value.left(equals).toInt(&isNumber);
         if (equals < 0 || !isNumber || rate < 1 || rate > kRateCount) {
-            refuseUsage(
+            line.refuse(
                 QStringLiteral("--rate takes N=CODE with N from 1 to 6, not '%1'").arg(value));
         }
         codes[static_cast<std::size_t>(rate - 1)] = value.mid(equals + 1);
@@ -93,19 +79,7 @@ int set(QStringList words) {
 }  // namespace
 
 int runRatesCommand(const QStringList& arguments) {
-    const QString action = arguments.value(0);
-    if (action == QLatin1String("show")) {
-        return show(arguments.mid(1));
-    }
-    if (action == QLatin1String("set")) {
-        return set(arguments.mid(1));
-    }
-    if (action == QLatin1String("--help")) {
-        QTextStream(stdout) << "usage: quelm-payroll " << kRatesUsage << Qt::endl;
-        return kDone;
-    }
-    refuseUsage(action.isEmpty() ? QStringLiteral("rates needs show or set")
-                                 : QStringLiteral("unknown action '%1'").arg(action));
+    return runAction(arguments, kRatesUsage, {{"show", show}, {"set", set}});
 }
 
 }  // namespace quelm::cli

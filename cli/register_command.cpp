@@ -1,6 +1,6 @@
 #include "cli/register_command.h"
 
-#include "cli/commands.h"
+#include "cli/command_line.h"
 
 #include <QFileInfo>
 #include <QLibrary>
@@ -19,33 +19,17 @@ int stop(const QString& text) {
     return kStopped;
 }
 
-int refuseUsage(const QString& problem) {
-    return stop(QStringLiteral("register: %1\nusage: quelm-payroll %2")
-                    .arg(problem, QLatin1String(kRegisterUsage)));
-}
-
 }  // namespace
 
 int runRegisterCommand(const QStringList& arguments) {
-    bool unregistering = false;
-    QString library;
-    for (const QString& word : arguments) {
-        if (word == QLatin1String("--help")) {
-            QTextStream(stdout) << "usage: quelm-payroll " << kRegisterUsage << Qt::endl;
-            return kDone;
-        }
-        if (word == QLatin1String("--unregister")) {
-            unregistering = true;
-        } else if (word.startsWith(QLatin1String("--")) || !library.isEmpty()) {
-            return refuseUsage(QStringLiteral("unexpected '%1'").arg(word));
-        } else {
-            library = word;
-        }
+    CommandLine line(kRegisterUsage);
+    line.addOption(QStringLiteral("unregister"),
+                   QStringLiteral("call DllUnregisterServer instead of DllRegisterServer"));
+    if (!line.parse(arguments)) {
+        return kDone;
     }
-    if (library.isEmpty()) {
-        return refuseUsage(QStringLiteral("which LIBRARY?"));
-    }
-
+    const bool unregistering = line.isSet(QStringLiteral("unregister"));
+    const QString library = line.onePositional(QStringLiteral("LIBRARY"));
     // By its path, never looked for elsewhere: the file named is the file registered.
     const QString path = QFileInfo(library).absoluteFilePath();
     if (!QFileInfo(path).isFile()) {

@@ -1,13 +1,16 @@
 #include "cli/settings_command.h"
 
-#include "cli/commands.h"
+#include "cli/command_line.h"
 #include "common/error.h"
 #include "link/database_list.h"
 #include "link/link_settings.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/console_message_seam.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,12 +30,8 @@ namespace {
 // The setup dialog's user and password boxes take at most this many characters.
 constexpr qsizetype kMaxEditLength = 32;
 
-// A mistake in the command line: reported with the usage, exit 2, nothing written.
-struct UsageError {
-    QString text;
-};
-
-enum class DatabaseAction { Add, Remove, Use };
+// In the order of their options' names in parseSetOptions.
+enum class DatabaseAction { Add, Use, Remove };
 
 struct SetOptions {
     std::optional<QString> user;
@@ -47,87 +46,69 @@ QString onOff(bool on) {
     return on ? QStringLiteral("on") : QStringLiteral("off");
 }
 
-bool parseSwitch(const QString& option, const QString& value) {
-    if (value == QLatin1String("on")) {
-        return true;
-    }
-    if (value == QLatin1String("off")) {
-        return false;
-    }
-    throw UsageError{QStringLiteral("%1 takes on or off, not '%2'").arg(option, value)};
+QString dashed(const QString& name) {
+    return QStringLiteral("--") + name;
 }
 
-// Takes "--name value" and "--name=value".
-class OptionReader {
-public:
-    explicit OptionReader(const QStringList& arguments) : arguments_(arguments) {}
+// A database path as stored: absolute, so that a run from any folder finds the same file.
+QString absolutePath(const QString& path) {
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
 
-    bool atEnd() const { return index_ == arguments_.size(); }
-
-    QString nextOption() {
-        QString word = arguments_.at(index_++);
-        const qsizetype equals = word.indexOf(QLatin1Char('='));
-        if (word.startsWith(QLatin1String("--")) && equals > 0) {
-            inlineValue_ = word.mid(equals + 1);
-            word.truncate(equals);
-        }
-        return word;
+// nullopt when help was asked for.
+std::optional<SetOptions> parseSetOptions(const QStringList& arguments) {
+    CommandLine line(kSettingsUsage);
+    line.addOption(QStringLiteral("user"), QStringLiteral("the payroll user"), QStringLiteral("U"));
+    line.addOption(
+        QStringLiteral("password-stdin"),
+        QStringLiteral("read the password from standard input; an empty line clears it"));
+    line.addOption(QStringLiteral("add-db"), QStringLiteral("list a payroll company"),
+                   QStringLiteral("PATH"));
+    line.addOption(QStringLiteral("remove-db"),
+                   QStringLiteral("take a payroll company off the list"), QStringLiteral("PATH"));
+    line.addOption(QStringLiteral("use-db"),
+                   QStringLiteral("make a payroll company the active one, listing it if needed"),
+                   QStringLiteral("PATH"));
+    line.addOption(QStringLiteral("debug"), QStringLiteral("show each step of a run"),
+                   QStringLiteral("on|off"));
+    line.addOption(QStringLiteral("company-pay"),
+                   QStringLiteral("post by the company's payment numbers"),
+                   QStringLiteral("on|off"));
+    line.addOption(QStringLiteral("default-rates"), QStringLiteral("post at the default rates"),
+                   QStringLiteral("on|off"));
+    if (!line.parse(arguments)) {
+        return std::nullopt;
     }
-
-    QString value(const QString& option) {
-        if (inlineValue_) {
-            return *std::exchange(inlineValue_, std::nullopt);
-        }
-        if (atEnd()) {
-            throw UsageError{QStringLiteral("%1 needs a value").arg(option)};
-        }
-        return arguments_.at(index_++);
-    }
-
-    void noValue(const QString& option) {
-        if (inlineValue_) {
-            throw UsageError{QStringLiteral("%1 takes no value").arg(option)};
-        }
-    }
-
-private:
-    const QStringList& arguments_;
-    qsizetype index_ = 0;
-    std::optional<QString> inlineValue_;
-};
-
-SetOptions parseSetOptions(const QStringList& arguments) {
+    line.refuseExtraWords();
     SetOptions options;
-    OptionReader reader(arguments);
-    while (!reader.atEnd()) {
-        const QString option = reader.nextOption();
-        if (option == QLatin1String("--user")) {
-            options.user = reader.value(option);
-            if (options.user->size() > kMaxEditLength) {
-                throw UsageError{QStringLiteral("--user takes at most 32 characters")};
-            }
-        } else if (option == QLatin1String("--password-stdin")) {
-            reader.noValue(option);
-            options.passwordFromStdin = true;
-        } else if (option == QLatin1String("--add-db") || option == QLatin1String("--remove-db") ||
-                   option == QLatin1String("--use-db")) {
-            const QString path = reader.value(option);
-            if (path.trimmed().isEmpty()) {
-                throw UsageError{QStringLiteral("%1 needs a database path").arg(option)};
-            }
-            const DatabaseAction action = option == QLatin1String("--add-db") ? DatabaseAction::Add
-                                          : option == QLatin1String("--use-db")
-                                              ? DatabaseAction::Use
-                                              : DatabaseAction::Remove;
-            options.databaseActions.emplace_back(action, path);
-        } else if (option == QLatin1String("--debug")) {
-            options.debug = parseSwitch(option, reader.value(option));
-        } else if (option == QLatin1String("--company-pay")) {
-            options.companyPay = parseSwitch(option, reader.value(option));
-        } else if (option == QLatin1String("--default-rates")) {
-            options.defaultRates = parseSwitch(option, reader.value(option));
-        } else {
-            throw UsageError{QStringLiteral("unknown option '%1'").arg(option)};
+    if (line.isSet(QStringLiteral("user"))) {
+        options.user = line.value(QStringLiteral("user"));
+        if (options.user->size() > kMaxEditLength) {
+            line.refuse(QStringLiteral("--user takes at most 32 characters"));
+        }
+    }
+    options.passwordFromStdin = line.isSet(QStringLiteral("password-stdin"));
+    // The list edits in the order given: each use of an option takes its next value.
+    const QStringList actionNames = {QStringLiteral("add-db"), QStringLiteral("use-db"),
+                                     QStringLiteral("remove-db")};
+    QHash<QString, qsizetype> used;
+    for (const QString& name : line.optionNames()) {
+        const qsizetype action = actionNames.indexOf(name);
+        if (action < 0) {
+            continue;
+        }
+        const QString path = line.values(name).at(used[name]++);
+        if (path.trimmed().isEmpty()) {
+            line.refuse(QStringLiteral("%1 needs a database path").arg(dashed(name)));
+        }
+        options.databaseActions.emplace_back(static_cast<DatabaseAction>(action), path);
+    }
+    for (auto [name, setting] :
+         {std::pair{QStringLiteral("debug"), &options.debug},
+          std::pair{QStringLiteral("company-pay"), &options.companyPay},
+          std::pair{QStringLiteral("default-rates"), &options.defaultRates}}) {
+        if (line.isSet(name)) {
+            *setting = line.onOff(name);
         }
     }
     return options;
@@ -153,14 +134,23 @@ QString readPasswordLine() {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
         err << Qt::endl;
     }
+    // An empty line clears the password; no line at all is a mistake (a closed or empty pipe).
+    if (line.isEmpty()) {
+        refuseUsage(kSettingsUsage,
+                    QStringLiteral("--password-stdin found no line on standard input"));
+    }
     if (line.endsWith('\n')) {
         line.chop(line.endsWith("\r\n") ? 2 : 1);
     }
     return QString::fromLocal8Bit(line);
 }
 
-// The list edits of the setup dialog: Add, a check, Delete.
-void applyDatabaseAction(DatabaseList& list, DatabaseAction action, const QString& path) {
+// The list edits of the setup dialog: Add, a check, Delete. Added paths are stored absolute.
+void applyDatabaseAction(DatabaseList& list, DatabaseAction action, const QString& given) {
+    const QString path = absolutePath(given);
+    if (action != DatabaseAction::Remove && !QFileInfo::exists(path)) {
+        QTextStream(stderr) << "warning: the database " << path << " does not exist" << Qt::endl;
+    }
     qsizetype index = findDatabase(list, path);
     switch (action) {
         case DatabaseAction::Add:
@@ -174,8 +164,11 @@ void applyDatabaseAction(DatabaseList& list, DatabaseAction action, const QStrin
             setDatabaseChecked(list, index, true);
             break;
         case DatabaseAction::Remove:
+            // A path stored as given before paths were made absolute is still found.
+            index = index < 0 ? findDatabase(list, given) : index;
             if (index < 0) {
-                throw UsageError{QStringLiteral("no database '%1' in the list").arg(path)};
+                refuseUsage(kSettingsUsage,
+                            QStringLiteral("no database '%1' in the list").arg(given));
             }
             deleteDatabase(list, index);
             break;
@@ -183,12 +176,16 @@ void applyDatabaseAction(DatabaseList& list, DatabaseAction action, const QStrin
 }
 
 int runSet(const QStringList& arguments) {
-    const SetOptions options = parseSetOptions(arguments);
+    const std::optional<SetOptions> parsed = parseSetOptions(arguments);
+    if (!parsed) {
+        return kDone;
+    }
+    const SetOptions& options = *parsed;
     std::optional<QString> password;
     if (options.passwordFromStdin) {
         password = readPasswordLine();
         if (password->size() > kMaxEditLength) {
-            throw UsageError{QStringLiteral("the password takes at most 32 characters")};
+            refuseUsage(kSettingsUsage, QStringLiteral("the password takes at most 32 characters"));
         }
     }
 
@@ -273,13 +270,13 @@ void printSettings(QTextStream& out, const LinkSettings& run, const LinkSettings
 }
 
 int runShow(const QStringList& arguments) {
-    bool json = false;
-    for (const QString& argument : arguments) {
-        if (argument != QLatin1String("--json")) {
-            throw UsageError{QStringLiteral("unknown option '%1'").arg(argument)};
-        }
-        json = true;
+    CommandLine line(kSettingsUsage);
+    line.addOption(QStringLiteral("json"), QStringLiteral("print the settings as JSON"));
+    if (!line.parse(arguments)) {
+        return kDone;
     }
+    line.refuseExtraWords();
+    const bool json = line.isSet(QStringLiteral("json"));
     const Registry registry = Registry::fromEnvironment();
     LinkSettings run;
     LinkSettings setup;
@@ -305,27 +302,7 @@ int runShow(const QStringList& arguments) {
 }  // namespace
 
 int runSettingsCommand(const QStringList& arguments) {
-    const QString action = arguments.value(0);
-    try {
-        if (action == QLatin1String("show")) {
-            return runShow(arguments.mid(1));
-        }
-        if (action == QLatin1String("set")) {
-            return runSet(arguments.mid(1));
-        }
-        if (action == QLatin1String("--help")) {
-            QTextStream out(stdout);
-            out << "usage: quelm-payroll " << kSettingsUsage << Qt::endl;
-            return kDone;
-        }
-        throw UsageError{action.isEmpty()
-                             ? QStringLiteral("settings needs show or set")
-                             : QStringLiteral("unknown settings action '%1'").arg(action)};
-    } catch (const UsageError& error) {
-        QTextStream err(stderr);
-        err << "error: " << error.text << "\nusage: quelm-payroll " << kSettingsUsage << Qt::endl;
-        return kStopped;
-    }
+    return runAction(arguments, kSettingsUsage, {{"show", runShow}, {"set", runSet}});
 }
 
 }  // namespace quelm::cli

@@ -154,9 +154,13 @@ void PassToSageRun::readInputFile() {
     lines_ = readExportFileLines(dataFile_);
     parsedLines_.clear();
     parsedLines_.reserve(lines_.size());
+    outcome_.lineCount = static_cast<int>(lines_.size());
     for (const QString& line : std::as_const(lines_)) {
+        outcome_.badLine = outcome_.linesChecked + 1;
         parsedLines_.push_back(ParseLine(line, positions_));
+        ++outcome_.linesChecked;
     }
+    outcome_.badLine = 0;
 }
 
 void PassToSageRun::Connect() {
@@ -205,7 +209,10 @@ void PassToSageRun::ProcessFile() {
         seams_.view.setProgressPosition(0);
         for (qsizetype i = 0; i < lines_.size(); ++i) {
             DebugMessage(QStringLiteral("String Read from file\r") + lines_.at(i));
+            const qsizetype refusedBefore = errors_.size();
             postLine(parsedLines_[i]);
+            ++outcome_.linesProcessed;
+            outcome_.linesPosted += errors_.size() == refusedBefore ? 1 : 0;
             seams_.view.stepProgress();
             seams_.messages.processPendingMessages();
             if (cancelled_) {

@@ -34,6 +34,11 @@ struct RunOutcome {
     bool stoppedByError = false;  // an error box was shown
     bool cancelled = false;       // the user cancelled before the last line
     QStringList refusedLines;     // the error list, in order
+    int lineCount = 0;            // lines of the export file, once it was read
+    int linesChecked = 0;         // lines read and checked before posting
+    int badLine = 0;              // the line (from 1) whose value stopped the check; 0 none
+    int linesProcessed = 0;       // lines handed to the payroll, posted or refused
+    int linesPosted = 0;          // lines the payroll took without a refusal
 };
 
 // One pass-hours run: the state of the run window TSageProgressFrm and the run's steps. The run

@@ -124,7 +124,7 @@ TEST_F(ExportRangeCommandTest, RefusesAChoiceThatMatchesNoGroupOrMixesTheWays) {
     const Case cases[] = {
         {{"--kind", "four-weekly"}, "error: No group has the pay period kind 5"},
         {{"--kind", "monthly-date", "--day", "21"}, "error: No group of this kind ends"},
-        {{"--kind", "fortnightly"}, "error: 'fortnightly' is not a pay period kind"},
+        {{"--kind", "fortnightly"}, "export: 'fortnightly' is not a pay period kind"},
         {{"--from", "01/04/2024", "--to", "07/04/2024", "--period", "3"}, "give both --from"},
         {{"--from", "01/04/2024"}, "give both --from"},
     };

@@ -5,15 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <iostream>
 #include <random>
+#include <vector>
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace quelm::link::testing {
 namespace {
@@ -64,7 +72,10 @@ TEST_F(PassCommandTest, PostedWithoutRefusalsExitsZero) {
     const CommandResult result = runCommand({"pass", dataFile});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Connecting to Sage\nGetting Employees\nProcessing Employees\n");
+    EXPECT_EQ(result.err,
+              "Connecting to Sage\nGetting Employees\nProcessing Employees\n"
+              "pass: 1 line posted, 0 refused, " +
+                  dataFile + "\n");
 }
 
 TEST_F(PassCommandTest, RefusedLinesGoToStdoutAndTheSavedListAndExitOne) {
@@ -77,13 +88,90 @@ TEST_F(PassCommandTest, RefusedLinesGoToStdoutAndTheSavedListAndExitOne) {
     EXPECT_EQ(
         readFile(path("SageErrors.txt")),
         "Unable to Find Employee 999\r\nRate 3 does not exists for Employee 77 - A Short\r\n");
+    EXPECT_TRUE(result.err.endsWith("pass: 1 line posted, 2 refused, " + dataFile + "\n"));
+}
+
+TEST_F(PassCommandTest, JsonGivesTheSummaryAndTheRefusedLinesAsOneObject) {
+    writeFile("APAY.TXT", "999,1,5\r\n123,1,5\r\n");
+    const CommandResult result = runCommand({"pass", dataFile, "--json"});
+    EXPECT_EQ(result.exitCode, 1);
+    const QJsonObject summary = QJsonDocument::fromJson(result.out.toUtf8()).object();
+    EXPECT_EQ(summary.value("file").toString(), dataFile);
+    EXPECT_EQ(summary.value("posted").toInt(), 1);
+    EXPECT_EQ(summary.value("refused").toInt(), 1);
+    EXPECT_EQ(summary.value("refusedLines").toArray(), QJsonArray{"Unable to Find Employee 999"});
+    EXPECT_EQ(summary.value("exitStatus").toInt(), 1);
+    EXPECT_FALSE(result.err.contains("pass: ")) << result.err.toStdString();
+}
+
+// The error list replaces OUT: a file the system lives on is refused before anything is posted.
+TEST_F(PassCommandTest, SaveErrorsRefusesFilesOfTheSystemAndUnwritablePlacesBeforePosting) {
+    writeFile("APAY.TXT", "999,1,5\r\n123,1,5\r\n");
+    const QString ini = writeFile("windows/QUELM.INI", "[Payroll]\r\n");
+    const QString hive = registry.hiveFile(Hive::CurrentUser);
+    QFile::link(storePath(), path("company-link.mdb"));
+    QDir().mkpath(path("folder"));
+    const QString readOnly = writeFile("read-only.txt", "kept");
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+    const std::string before = json(storePath());
+    struct Refusal {
+        QString out;
+        const char* why;
+    };
+    std::vector<Refusal> kCases = {
+        {dataFile, "is the export file being passed"},
+        {storePath(), "is the payroll company (DBFile of the link settings)"},
+        {path("company-link.mdb"), "is the payroll company (DBFile of the link settings)"},
+        {path("./registry/../payroll.mdb"), "is the payroll company (DBFile of the link settings)"},
+        {hive, "is a registry file of the system"},
+        {path("windows/quelm.ini"), "is an ini file of the system"},
+        {ini, "is an ini file of the system"},
+        {path("folder"), "is a folder"},
+        {path("missing/errors.txt"), "the folder does not exist"},
+    };
+    if (::geteuid() != 0) {  // the superuser writes anywhere
+        kCases.push_back({readOnly, "cannot be written"});
+    }
+    for (const auto& refused : kCases) {
+        SCOPED_TRACE(refused.out.toStdString());
+        const QByteArray kept = QFileInfo(refused.out).isFile() ? readFile(refused.out) : "";
+        const CommandResult result = runCommand({"pass", dataFile, "--save-errors", refused.out});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err,
+                  QStringLiteral("error: --save-errors %1: %2\n").arg(refused.out, refused.why));
+        EXPECT_EQ(result.out, "");
+        if (QFileInfo(refused.out).isFile()) {
+            EXPECT_EQ(readFile(refused.out), kept);
+        }
+    }
+    EXPECT_EQ(json(storePath()), before);
+}
+
+TEST_F(PassCommandTest, StoppedRunsSayWhereTheFaultIsAndHowFarTheCheckGot) {
+    const QString badHours = writeFile("BAD.TXT", "123,1,5\r\n123,1,x\r\n123,1,7\r\n");
+    const CommandResult bad = runCommand({"pass", badHours});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.err.startsWith("error: 'x' is not a valid floating point value\n  in " +
+                                   badHours + ", line 2\n  1 of 3 lines checked, none posted\n"))
+        << bad.err.toStdString();
+    EXPECT_TRUE(bad.err.endsWith("pass: 0 lines posted, 0 refused, " + badHours + "\n"));
+
+    writeFile("APAY.TXT", "123,1,5\r\n");
+    useStore(path("moved.mdb"));
+    const CommandResult missing = runCommand({"pass", dataFile});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_TRUE(missing.err.startsWith("error: Database not found\n  the database '" +
+                                       path("moved.mdb") + "' is DBFile of the link settings in " +
+                                       registry.hiveFile(Hive::CurrentUser) + "\n"))
+        << missing.err.toStdString();
 }
 
 TEST_F(PassCommandTest, AStoppedRunShowsItsBoxOnStderrAndExitsTwo) {
     const CommandResult result =
         runCommand({"pass", path("NONE.TXT"), "--save-errors", path("SageErrors.txt")});
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.err, "error: Input file does not exist. " + path("NONE.TXT") + "\n");
+    EXPECT_EQ(result.err, "error: Input file does not exist. " + path("NONE.TXT") +
+                              "\npass: 0 lines posted, 0 refused, " + path("NONE.TXT") + "\n");
     EXPECT_EQ(readFile(path("SageErrors.txt")), "");
 }
 
@@ -93,7 +181,10 @@ TEST_F(PassCommandTest, StepMessagesArePrintedWithoutWaiting) {
     const CommandResult result = runCommand({"pass", dataFile});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(result.err.contains("message: String Read from file 123,1,5\n"));
-    EXPECT_TRUE(result.err.endsWith("message: End of pass to payroll routine\n"));
+    EXPECT_TRUE(
+        result.err.endsWith("message: End of pass to payroll routine\n"
+                            "pass: 1 line posted, 0 refused, " +
+                            dataFile + "\n"));
 }
 
 TEST_F(PassCommandTest, WrongUsageExitsTwo) {
@@ -170,9 +261,17 @@ TEST_F(InterruptedPassTest, CtrlCCancelsAfterTheCurrentLineAndShutsDown) {
     EXPECT_EQ(interrupted.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(interrupted.exitCode(), 2);
     EXPECT_TRUE(err.contains("message: Shutdown complete\n"));
-    EXPECT_TRUE(err.endsWith("message: End of pass to payroll routine\n"));
     EXPECT_FALSE(err.contains("String Read from file E099,1,99.75")) << err.toStdString();
-    EXPECT_FALSE(err.contains("error:"));
+    // How far the run got, after the run's own last step.
+    const QRegularExpression cancelled(
+        "message: End of pass to payroll routine\n"
+        "error: cancelled after (\\d+) of 400 lines\n"
+        "pass: (\\d+) lines posted, 0 refused, .*APAY.TXT\n$");
+    const QRegularExpressionMatch match = cancelled.match(err);
+    ASSERT_TRUE(match.hasMatch()) << err.toStdString();
+    EXPECT_GE(match.captured(1).toInt(), 150);
+    EXPECT_LT(match.captured(1).toInt(), 400);
+    EXPECT_EQ(match.captured(2), match.captured(1));
     const std::string partial = json(path("interrupted.mdb"));
     EXPECT_NE(partial, initial);
 }

@@ -23,8 +23,10 @@ struct Outcome {
 class SettingsCommandTest : public testing::TempFolderTest {
 protected:
     // quelm-payroll settings ARGUMENTS, with the registry of this test.
-    static Outcome settings(const QStringList& arguments, const QByteArray& input = {}) {
+    static Outcome settings(const QStringList& arguments, const QByteArray& input = {},
+                            const QString& workingFolder = {}) {
         QProcess program;
+        program.setWorkingDirectory(workingFolder);
         program.start(testing::builtProgram(QStringLiteral("quelm-payroll")),
                       QStringList{QStringLiteral("settings")} + arguments);
         program.write(input);
@@ -77,6 +79,39 @@ TEST_F(SettingsCommandTest, SetEditsTheListAsTheSetupDialogDoes) {
     EXPECT_EQ(set({"--remove-db", "/p/b.mdb"}), (QStringList{"/p/a.mdb*", "/P/A.mdb"}));
     EXPECT_EQ(stored(QStringLiteral("DBFile")), QStringLiteral("/p/a.mdb"));
     EXPECT_EQ(stored(QStringLiteral("Path2")), QString());
+}
+
+TEST_F(SettingsCommandTest, DatabasesAreStoredAbsoluteAndAMissingOneIsWarnedAbout) {
+    writeFile(QStringLiteral("companies/here.mdb"), "x");
+    const Outcome added = settings({"set", "--add-db", "here.mdb", "--use-db", "../gone.mdb"}, {},
+                                   path(QStringLiteral("companies")));
+    EXPECT_EQ(added.exitCode, 0);
+    EXPECT_EQ(added.err, QStringLiteral("warning: the database %1 does not exist\n")
+                             .arg(path(QStringLiteral("gone.mdb"))));
+    EXPECT_EQ(readSetupSettings(registry_).databases,
+              (QStringList{path(QStringLiteral("companies/here.mdb")),
+                           path(QStringLiteral("gone.mdb"))}));
+    EXPECT_EQ(stored(QStringLiteral("DBFile")), path(QStringLiteral("gone.mdb")));
+    // Removed by the path as typed from the same folder.
+    EXPECT_EQ(settings({"set", "--remove-db", "../gone.mdb"}, {}, path(QStringLiteral("companies")))
+                  .exitCode,
+              0);
+    EXPECT_EQ(readSetupSettings(registry_).databases,
+              QStringList{path(QStringLiteral("companies/here.mdb"))});
+}
+
+TEST_F(SettingsCommandTest, PasswordFromStdinNeedsALineAndAnEmptyLineClearsIt) {
+    ASSERT_EQ(settings({"set", "--password-stdin"}, "first\n").exitCode, 0);
+    const Outcome nothing = settings({"set", "--password-stdin", "--user", "OTHER"}, "");
+    EXPECT_EQ(nothing.exitCode, 2);
+    EXPECT_TRUE(nothing.err.startsWith(
+        QStringLiteral("error: settings: --password-stdin found no line on standard input\n")))
+        << nothing.err.toStdString();
+    EXPECT_EQ(readRunSettings(registry_).password, QStringLiteral("first"));
+    EXPECT_EQ(readRunSettings(registry_).user, QStringLiteral("MANAGER"));
+
+    ASSERT_EQ(settings({"set", "--password-stdin"}, "\n").exitCode, 0);
+    EXPECT_EQ(readRunSettings(registry_).password, QString());
 }
 
 TEST_F(SettingsCommandTest, SetKeepsWhatItIsNotTold) {

@@ -1,0 +1,275 @@
+#include "cli/pass_run.h"
+
+#include "cli/commands.h"
+#include "common/error.h"
+#include "link/error_list_file.h"
+#include "link/link_settings.h"
+#include "link/pass_to_sage.h"
+#include "link/run_view.h"
+#include "platform/payroll_store/store_connection.h"
+#include "platform/profile/profile_file.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/console_message_seam.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <csignal>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace quelm::cli {
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt(int) {
+    interrupted = 1;
+}
+
+// Status lines and, on a terminal, a progress line on stderr; the error list on stdout unless it
+// goes into the JSON summary.
+class ConsoleRunView : public link::RunView {
+public:
+    explicit ConsoleRunView(bool listErrors)
+        : err_(stderr),
+          out_(stdout),
+          showProgress_(isatty(STDERR_FILENO) == 1),
+          listErrors_(listErrors) {}
+
+    void showWindow() override {}
+    void setStatus(const QString& text) override {
+        endProgressLine();
+        err_ << text << Qt::endl;
+    }
+    void setProgressMaximum(int maximum) override { maximum_ = maximum; }
+    void setProgressPosition(int position) override { position_ = position; }
+    void stepProgress() override {
+        ++position_;
+        const int percent = maximum_ > 0 ? position_ * 100 / maximum_ : 100;
+        if (showProgress_ && percent != shownPercent_) {
+            err_ << '\r' << position_ << " of " << maximum_ << " lines" << Qt::flush;
+            shownPercent_ = percent;
+            progressLineOpen_ = true;
+        }
+    }
+    void showErrors(const QStringList& errors) override {
+        endProgressLine();
+        if (!listErrors_) {
+            return;
+        }
+        for (const QString& error : errors) {
+            out_ << error << '\n';
+        }
+        out_.flush();
+    }
+    void closeWindow() override { endProgressLine(); }
+
+    // Whatever is printed next starts on a line of its own.
+    void endProgressLine() {
+        if (progressLineOpen_) {
+            err_ << Qt::endl;
+            progressLineOpen_ = false;
+            shownPercent_ = -1;
+        }
+    }
+
+private:
+    QTextStream err_;
+    QTextStream out_;
+    bool showProgress_;
+    bool listErrors_;
+    bool progressLineOpen_ = false;
+    int maximum_ = 0;
+    int position_ = 0;
+    int shownPercent_ = -1;
+};
+
+// Boxes as lines on stderr; an interrupt reaches the run where a window's Cancel click would.
+class PassConsoleSeam : public ConsoleMessageSeam {
+public:
+    explicit PassConsoleSeam(ConsoleRunView& view) : view_(view) {}
+
+    void setRun(link::PassToSageRun* run) { run_ = run; }
+    // The text of the last error box, to add context after it.
+    const QString& lastError() const { return lastError_; }
+
+    MessageButton show(const Message& message) override {
+        view_.endProgressLine();
+        if (message.kind == MessageKind::Error) {
+            lastError_ = message.text;
+        }
+        return ConsoleMessageSeam::show(message);
+    }
+    void processPendingMessages() override {
+        ConsoleMessageSeam::processPendingMessages();
+        if (interrupted != 0 && run_ != nullptr) {
+            run_->CancelBtnClick();
+        }
+    }
+
+private:
+    ConsoleRunView& view_;
+    link::PassToSageRun* run_ = nullptr;
+    QString lastError_;
+};
+
+// While this lives, Ctrl-C cancels the run at the next line; a second one ends the program at
+// once.
+class InterruptAsCancel {
+public:
+    InterruptAsCancel() {
+        interrupted = 0;
+        struct sigaction action = {};
+        action.sa_handler = onInterrupt;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previous_);
+    }
+    ~InterruptAsCancel() { sigaction(SIGINT, &previous_, nullptr); }
+    InterruptAsCancel(const InterruptAsCancel&) = delete;
+    InterruptAsCancel& operator=(const InterruptAsCancel&) = delete;
+
+private:
+    struct sigaction previous_ = {};
+};
+
+// The file a path names once links are followed; for a file yet to be made, its folder's.
+QString canonicalPath(const QString& path) {
+    const QFileInfo file(path);
+    if (file.exists()) {
+        return file.canonicalFilePath();
+    }
+    const QString folder = file.absoluteDir().canonicalPath();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(file.fileName());
+}
+
+bool samePath(const QString& canonical, const QString& other) {
+    return !other.isEmpty() && canonical == canonicalPath(other);
+}
+
+QString databaseOf(const Registry& registry) {
+    try {
+        return readRunSettings(registry).dbFile;
+    } catch (const Error&) {
+        return QString();  // the run reports unreadable settings itself
+    }
+}
+
+// The error list must not replace a file the system lives on, and must be writable before a
+// line is posted: a list lost after posting cannot be made again.
+void checkErrorListTarget(const QString& out, const QString& exportFile, const Registry& registry) {
+    const auto refuse = [&out](const QString& why) {
+        throw Error(QStringLiteral("--save-errors %1: %2").arg(out, why));
+    };
+    const QString target = canonicalPath(out);
+    if (target.isEmpty()) {
+        refuse(QStringLiteral("the folder does not exist"));
+    }
+    if (QFileInfo(target).isDir()) {
+        refuse(QStringLiteral("is a folder"));
+    }
+    if (samePath(target, exportFile)) {
+        refuse(QStringLiteral("is the export file being passed"));
+    }
+    const QString database = databaseOf(registry);
+    if (samePath(target, database)) {
+        refuse(QStringLiteral("is the payroll company (DBFile of the link settings)"));
+    }
+    for (const Hive hive : {Hive::CurrentUser, Hive::LocalMachine, Hive::ClassesRoot}) {
+        if (samePath(target, registry.hiveFile(hive))) {
+            refuse(QStringLiteral("is a registry file of the system"));
+        }
+    }
+    const QFileInfo targetInfo(target);
+    if (targetInfo.suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0 &&
+        targetInfo.absolutePath() == canonicalPath(profile::windowsFolder())) {
+        refuse(QStringLiteral("is an ini file of the system"));
+    }
+    // The list replaces the file through a new file in the same folder.
+    if (!QFileInfo(targetInfo.absolutePath()).isWritable() ||
+        (targetInfo.exists() && !targetInfo.isWritable())) {
+        refuse(QStringLiteral("cannot be written"));
+    }
+}
+
+// What a user needs after the run's own error text to act on it.
+void printContext(QTextStream& err, const link::RunOutcome& outcome, const QString& lastError,
+                  const QString& exportFile, const Registry& registry) {
+    if (lastError == QLatin1String("Database not found")) {
+        err << "  the database '" << databaseOf(registry) << "' is DBFile of the link settings in "
+            << registry.hiveFile(Hive::CurrentUser) << '\n';
+    }
+    if (outcome.badLine > 0) {
+        err << "  in " << exportFile << ", line " << outcome.badLine << '\n';
+    }
+    if (outcome.lineCount > 0 && outcome.linesProcessed == 0) {
+        err << "  " << outcome.linesChecked << " of " << outcome.lineCount
+            << " lines checked, none posted\n";
+    }
+}
+
+}  // namespace
+
+PassResult runPass(const QString& exportFile, const PassOptions& options) {
+    Registry registry = Registry::fromEnvironment();
+    if (!options.saveErrorsTo.isEmpty()) {
+        checkErrorListTarget(options.saveErrorsTo, exportFile, registry);
+    }
+    ConsoleRunView view(!options.json);
+    PassConsoleSeam messages(view);
+    link::PassToSageRun run({messages, view, payroll::storeConnectionFactory(), registry});
+    messages.setRun(&run);
+    link::RunOutcome outcome;
+    {
+        InterruptAsCancel interruptAsCancel;
+        outcome = run.PassHoursToSage(exportFile);
+    }
+    if (!options.saveErrorsTo.isEmpty()) {
+        link::saveErrorList(options.saveErrorsTo, outcome.refusedLines);
+    }
+
+    PassResult result;
+    result.posted = outcome.linesPosted;
+    result.refused = static_cast<int>(outcome.refusedLines.size());
+    result.exitStatus = outcome.stoppedByError || outcome.cancelled ? kStopped
+                        : outcome.refusedLines.isEmpty()            ? kDone
+                                                                    : kDoneWithRefusals;
+    const QString file = QFileInfo(exportFile).absoluteFilePath();
+    QTextStream err(stderr);
+    if (outcome.stoppedByError) {
+        printContext(err, outcome, messages.lastError(), file, registry);
+    }
+    if (outcome.cancelled) {
+        err << "error: cancelled after " << outcome.linesProcessed << " of " << outcome.lineCount
+            << " lines\n";
+    }
+    if (options.json) {
+        QTextStream(stdout) << QJsonDocument(
+                                   QJsonObject{{QStringLiteral("file"), file},
+                                               {QStringLiteral("lines"), outcome.lineCount},
+                                               {QStringLiteral("checked"), outcome.linesChecked},
+                                               {QStringLiteral("posted"), result.posted},
+                                               {QStringLiteral("refused"), result.refused},
+                                               {QStringLiteral("refusedLines"),
+                                                QJsonArray::fromStringList(outcome.refusedLines)},
+                                               {QStringLiteral("cancelled"), outcome.cancelled},
+                                               {QStringLiteral("stopped"), outcome.stoppedByError},
+                                               {QStringLiteral("exitStatus"), result.exitStatus}})
+                                   .toJson(QJsonDocument::Compact)
+                            << Qt::endl;
+    } else {
+        err << "pass: " << result.posted << (result.posted == 1 ? " line" : " lines") << " posted, "
+            << result.refused << " refused, " << file << '\n';
+    }
+    err.flush();
+    return result;
+}
+
+}  // namespace quelm::cli

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace quelm::cli {
+
+struct PassOptions {
+    QString saveErrorsTo;  // empty: the error list is not saved
+    bool json = false;     // the summary as a JSON object on stdout, refused lines inside it
+};
+
+struct PassResult {
+    int exitStatus = 0;  // kDone, kDoneWithRefusals or kStopped
+    int posted = 0;
+    int refused = 0;
+};
+
+// Posts a payroll export file as the link does, without windows, and prints what `pass` prints:
+// status and progress on stderr, boxes as "error: ..." lines with the context a user needs after
+// them, the refused lines on stdout (and in saveErrorsTo), then one summary line on stderr.
+// Ctrl-C cancels after the line being posted. A saveErrorsTo that cannot or must not be written
+// (the export file, the payroll company, a settings file of the system) is refused with an Error
+// before anything is read or posted.
+PassResult runPass(const QString& exportFile, const PassOptions& options);
+
+}  // namespace quelm::cli
