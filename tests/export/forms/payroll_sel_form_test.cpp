@@ -390,6 +390,33 @@ TEST_F(PayrollSelTest, TheLinkLibraryMissingIsAnErrorAndTheFileStays) {
               (QStringList{"Payroll Export File Created", "Payroll Creation Exception"}));
 }
 
+TEST_F(PayrollSelTest, AMissingYearTableIsToldAndTheDialogStillOpens) {
+    makeGroups({kHourly});
+    QFile::remove(path(QStringLiteral("data/sysyear.db")));
+    EXPECT_TRUE(runExport([&](TPayrollSel& dialog) {
+        EXPECT_EQ(messages.texts(), QStringList{"Payroll SysYear DB Exception"});
+        click(dialog, "BitBtn2");
+    }));
+}
+
+TEST_F(PayrollSelTest, SageRatesOpensTheRateDialogOverThisOne) {
+    makeGroups({kHourly});
+    runExport([&](TPayrollSel& dialog) {
+        QString shownOver;
+        QTimer::singleShot(0, &dialog, [&] {
+            QWidget* rates = QApplication::activeModalWidget();
+            ASSERT_NE(rates, nullptr);
+            shownOver =
+                rates->parentWidget() != nullptr ? rates->parentWidget()->objectName() : QString();
+            rates->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
+        });
+        click(dialog, "sageratesbtn");
+        EXPECT_EQ(shownOver, QLatin1String("PayrollSel"));
+        EXPECT_TRUE(dialog.isVisible());
+        click(dialog, "BitBtn2");
+    });
+}
+
 TEST_F(PayrollSelTest, SetupOpensTheLinksSetup) {
     makeGroups({kHourly});
     runExport([&](TPayrollSel& dialog) {
