@@ -1,6 +1,8 @@
 #include "cli/export_command.h"
 
 #include "cli/command_line.h"
+#include "cli/export_choice.h"
+#include "cli/pass_run.h"
 #include "common/error.h"
 #include "export/console_progress_view.h"
 #include "export/group.h"
@@ -14,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
@@ -32,11 +35,15 @@ const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
 struct ExportOptions {
     QString dataFolder;
-    QDate from;
-    QDate to;
+    // Either both dates, or the dialog's way of choosing them.
+    std::optional<QDate> from;
+    std::optional<QDate> to;
+    exporting::RangeChoice dialogChoice;
     std::optional<QList<qint32>> groups;
     std::optional<QString> company;
     std::optional<QString> outputDirectory;
+    QString saveErrorsTo;
+    bool noLink = false;
     bool json = false;
 };
 
@@ -67,6 +74,16 @@ QList<qint32> parseGroups(const QString& text) {
     return groups;
 }
 
+qint32 wholeNumber(const CommandLine& line, const QString& name) {
+    bool isNumber = false;
+    const QString text = line.value(name);
+    const qint32 number = text.toInt(&isNumber);
+    if (!isNumber) {
+        line.refuse(QStringLiteral("--%1 needs a whole number, not '%2'").arg(name, text));
+    }
+    return number;
+}
+
 // nullopt when help was asked for.
 std::optional<ExportOptions> parseOptions(const QStringList& arguments) {
     CommandLine line(kExportUsage);
@@ -76,7 +93,20 @@ std::optional<ExportOptions> parseOptions(const QStringList& arguments) {
                    QStringLiteral("DD/MM/YYYY"));
     line.addOption(QStringLiteral("to"), QStringLiteral("the last day"),
                    QStringLiteral("DD/MM/YYYY"));
-    line.addOption(QStringLiteral("groups"), QStringLiteral("these groups only (default: all)"),
+    line.addOption(QStringLiteral("year"),
+                   QStringLiteral("the payroll system year (default: the last of sysyear.db)"),
+                   QStringLiteral("Y"));
+    line.addOption(QStringLiteral("kind"),
+                   QStringLiteral("the pay period kind (default: the first a group has)"),
+                   QStringLiteral("KIND"));
+    line.addOption(QStringLiteral("day"),
+                   QStringLiteral("the month day, or weekday 1-7, of a monthly kind "
+                                  "(default: the first group's)"),
+                   QStringLiteral("D"));
+    line.addOption(QStringLiteral("period"),
+                   QStringLiteral("the period number (default: QUELM.INI's)"), QStringLiteral("N"));
+    line.addOption(QStringLiteral("groups"),
+                   QStringLiteral("these groups only (default: all, or those the dialog ticks)"),
                    QStringLiteral("1,4,12"));
     line.addOption(QStringLiteral("company"),
                    QStringLiteral("the company identifier (default: QUELM.INI's)"),
@@ -85,19 +115,48 @@ std::optional<ExportOptions> parseOptions(const QStringList& arguments) {
                    QStringLiteral("the output directory (default: QUELM.INI's)"),
                    QStringLiteral("DIR"));
     line.addOption(QStringLiteral("no-link"), QStringLiteral("write the file only"));
+    line.addOption(QStringLiteral("save-errors"),
+                   QStringLiteral("save the link's refused lines to OUT too"),
+                   QStringLiteral("OUT"));
     line.addOption(QStringLiteral("json"), QStringLiteral("print the outcome as JSON"));
     if (!line.parse(arguments)) {
         return std::nullopt;
     }
     line.refuseExtraWords();
-    if (!line.isSet(QStringLiteral("data")) || !line.isSet(QStringLiteral("from")) ||
-        !line.isSet(QStringLiteral("to"))) {
-        line.refuse(QStringLiteral("export needs --data, --from and --to"));
+    if (!line.isSet(QStringLiteral("data"))) {
+        line.refuse(QStringLiteral("export needs --data"));
     }
     ExportOptions options;
     options.dataFolder = line.value(QStringLiteral("data"));
-    options.from = parseDate(line.value(QStringLiteral("from")));
-    options.to = parseDate(line.value(QStringLiteral("to")));
+    if (line.isSet(QStringLiteral("from"))) {
+        options.from = parseDate(line.value(QStringLiteral("from")));
+    }
+    if (line.isSet(QStringLiteral("to"))) {
+        options.to = parseDate(line.value(QStringLiteral("to")));
+    }
+    exporting::RangeChoice& choice = options.dialogChoice;
+    if (line.isSet(QStringLiteral("year"))) {
+        choice.year = wholeNumber(line, QStringLiteral("year"));
+    }
+    if (line.isSet(QStringLiteral("kind"))) {
+        try {
+            choice.kind = payKindNamed(line.value(QStringLiteral("kind")));
+        } catch (const Error& error) {
+            line.refuse(error.text());
+        }
+    }
+    if (line.isSet(QStringLiteral("day"))) {
+        choice.monthDay = wholeNumber(line, QStringLiteral("day"));
+    }
+    if (line.isSet(QStringLiteral("period"))) {
+        choice.periodNumber = wholeNumber(line, QStringLiteral("period"));
+    }
+    const bool choosing = choice.year || choice.kind || choice.monthDay || choice.periodNumber;
+    if (options.from.has_value() != options.to.has_value() || (options.from && choosing)) {
+        line.refuse(
+            QStringLiteral("give both --from and --to, or --year, --kind, --day and "
+                           "--period (each may be left to its default)"));
+    }
     if (line.isSet(QStringLiteral("groups"))) {
         options.groups = parseGroups(line.value(QStringLiteral("groups")));
     }
@@ -107,6 +166,8 @@ std::optional<ExportOptions> parseOptions(const QStringList& arguments) {
     if (line.isSet(QStringLiteral("out"))) {
         options.outputDirectory = line.value(QStringLiteral("out"));
     }
+    options.saveErrorsTo = line.value(QStringLiteral("save-errors"));
+    options.noLink = line.isSet(QStringLiteral("no-link"));
     options.json = line.isSet(QStringLiteral("json"));
     return options;
 }
@@ -191,19 +252,32 @@ int runExportCommand(const QStringList& arguments) {
 
     db::Session session;
     ExportConsoleSeam messages;
-    std::vector<std::unique_ptr<TGroup>> groups;
-    try {
-        groups = loadGroups(session, messages, options);
-    } catch (const db::EngineError& error) {
-        throw Error(QStringLiteral("Payroll GroupDT/NM DB Exception: ") + error.text());
-    }
+    exporting::GroupList groups;
     QList<TGroup*> selected;
-    for (const auto& group : groups) {
-        selected.append(group.get());
-    }
     exporting::TExportRequest request;
-    request.FromDate = options.from;
-    request.ToDate = options.to;
+    if (options.from) {
+        try {
+            groups = loadGroups(session, messages, options);
+        } catch (const db::EngineError& error) {
+            throw Error(QStringLiteral("Payroll GroupDT/NM DB Exception: ") + error.text());
+        }
+        for (const auto& group : groups) {
+            selected.append(group.get());
+        }
+        request.FromDate = *options.from;
+        request.ToDate = *options.to;
+    } else {
+        DialogChoice chosen =
+            chooseAsTheDialogDoes(session, messages, options.dataFolder, settings.periodNumber,
+                                  options.dialogChoice, options.groups);
+        groups = std::move(chosen.groups);
+        selected = chosen.range.groups;
+        request.PayKind = chosen.range.kind;
+        request.MonthDay = chosen.range.monthDay;
+        request.PeriodNumber = chosen.range.periodNumber;
+        request.FromDate = chosen.range.dates.First;
+        request.ToDate = chosen.range.dates.Last;
+    }
 
     QTextStream err(stderr);
     exporting::ConsoleProgressView view(err,
@@ -225,19 +299,36 @@ int runExportCommand(const QStringList& arguments) {
     QTextStream out(stdout);
     const QString file = engine.exportFilePath();
     const int employees = static_cast<int>(engine.employees().size());
-    if (options.json) {
-        out << QJsonDocument(QJsonObject{{QStringLiteral("file"), file},
-                                         {QStringLiteral("employees"), employees},
-                                         {QStringLiteral("records"), engine.recordsWritten()}})
-                   .toJson(QJsonDocument::Compact)
-            << Qt::endl;
-    } else {
+    if (!options.json) {
         out << file << '\n'
             << employees << (employees == 1 ? " employee, " : " employees, ")
             << engine.recordsWritten() << (engine.recordsWritten() == 1 ? " record" : " records")
             << Qt::endl;
     }
-    return kDone;
+    // The file goes to the link as the pass command passes it, unless the payroll is elsewhere.
+    std::optional<PassResult> passed;
+    if (!options.noLink && !settings.remote) {
+        passed = runPass(file, {options.saveErrorsTo, false});
+    }
+    if (options.json) {
+        QJsonArray groupNumbers;
+        for (const TGroup* group : selected) {
+            groupNumbers.append(group->GroupNo);
+        }
+        QJsonObject printed{{QStringLiteral("file"), file},
+                            {QStringLiteral("employees"), employees},
+                            {QStringLiteral("records"), engine.recordsWritten()},
+                            {QStringLiteral("from"), request.FromDate.toString(Qt::ISODate)},
+                            {QStringLiteral("to"), request.ToDate.toString(Qt::ISODate)},
+                            {QStringLiteral("groups"), groupNumbers}};
+        if (passed) {
+            printed.insert(QStringLiteral("pass"),
+                           QJsonObject{{QStringLiteral("posted"), passed->posted},
+                                       {QStringLiteral("refused"), passed->refused}});
+        }
+        out << QJsonDocument(printed).toJson(QJsonDocument::Compact) << Qt::endl;
+    }
+    return passed ? passed->exitStatus : kDone;
 }
 
 }  // namespace quelm::cli

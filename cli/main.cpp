@@ -4,6 +4,7 @@
 #include "cli/data_command.h"
 #include "cli/demo_command.h"
 #include "cli/export_command.h"
+#include "cli/gui_command.h"
 #include "cli/pass_command.h"
 #include "cli/periods_command.h"
 #include "cli/rates_command.h"
@@ -17,7 +18,9 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <optional>
 
 namespace quelm::cli {
 namespace {
@@ -27,6 +30,7 @@ constexpr Command kCommands[] = {
     {"data", kDataUsage, runDataCommand},
     {"demo", kDemoUsage, runDemoCommand},
     {"export", kExportUsage, runExportCommand},
+    {kGuiCommandName, kGuiUsage, runGuiCommand},
     {"pass", kPassUsage, runPassCommand},
     {"periods", kPeriodsUsage, runPeriodsCommand},
     {"rates", kRatesUsage, runRatesCommand},
@@ -66,11 +70,19 @@ int runCommand(const Command& command, const QStringList& arguments) {
 
 int main(int argc, char* argv[]) {
     using namespace quelm::cli;
-    QCoreApplication application(argc, argv);
+    // The gui command hands the process to a library that shows windows and makes the application
+    // object it needs; none may exist before it.
+    std::optional<QCoreApplication> application;
+    if (argc < 2 || std::strcmp(argv[1], kGuiCommandName) != 0) {
+        application.emplace(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("quelm-payroll"));
     quelm::ApplyDateFormats();
 
-    QStringList arguments = QCoreApplication::arguments().mid(1);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (arguments.isEmpty()) {

@@ -17,6 +17,18 @@ PayrollSettings readPayrollSettings(const QString& dataFolder) {
     return settings;
 }
 
+void writePayrollSettings(QChar companyId, const QString& outputDirectory,
+                          const QString& periodNumber, bool remote) {
+    profile::ProfileFile file{QLatin1String(kPayrollIniFile)};
+    const QString section = QLatin1String(kPayrollSection);
+    file.writeString(section, QStringLiteral("ID"), QString(companyId));
+    file.writeString(section, QStringLiteral("Dir"),
+                     outputDirectory.left(kMostDirectoryCharacters));
+    // Keys match without regard to case; this one has always been written so.
+    file.writeString(section, QStringLiteral("Pernum"), periodNumber);
+    file.writeBool(section, QStringLiteral("RemoteSage"), remote);
+}
+
 bool isCompanyId(QChar character) {
     const char16_t code = character.unicode();
     return (code >= u'0' && code <= u'9') || (code >= u'A' && code <= u'Z') ||

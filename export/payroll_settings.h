@@ -20,6 +20,10 @@ struct PayrollSettings {
 };
 
 PayrollSettings readPayrollSettings(const QString& dataFolder);
+// Saves the dialog's choices as its OK does: the identifier, the directory (cut to 128
+// characters), the period number as shown and the remote switch. A failed write is an Error.
+void writePayrollSettings(QChar companyId, const QString& outputDirectory,
+                          const QString& periodNumber, bool remote);
 
 // A company identifier is one letter or digit; the file name carries it in upper case.
 bool isCompanyId(QChar character);

@@ -57,4 +57,18 @@ db::TableDefinition groupDetailTable() {
     return table;
 }
 
+db::TableDefinition groupNameTable() {
+    return {{{QStringLiteral("GroupNo"), FieldType::Integer},
+             {QStringLiteral("GroupName"), FieldType::String}},
+            {QStringLiteral("GroupNo")},
+            {}};
+}
+
+db::TableDefinition payrollYearTable() {
+    return {{{QStringLiteral("Year"), FieldType::Integer},
+             {QStringLiteral("StartDate"), FieldType::Date}},
+            {QStringLiteral("Year")},
+            {}};
+}
+
 }  // namespace quelm::exporting

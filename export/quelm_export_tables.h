@@ -15,5 +15,9 @@ db::TableDefinition employeeDetailTable();
 db::TableDefinition dailyRatesTable();
 // "groupdt.db": every field a group's details are read from, keyed on GroupNo.
 db::TableDefinition groupDetailTable();
+// "groupnm.db": GroupNo (the key) and GroupName.
+db::TableDefinition groupNameTable();
+// "sysyear.db": Year (the key) and StartDate, one record per payroll system year.
+db::TableDefinition payrollYearTable();
 
 }  // namespace quelm::exporting

@@ -14,14 +14,23 @@ struct Outcome {
 
 // Every command and action of quelm-payroll, as typed before the options.
 const QList<QStringList> kCommands = {
-    {"company"},          {"company", "create"},
-    {"company", "show"},  {"data"},
-    {"data", "check"},    {"demo"},
-    {"export"},           {"pass"},
-    {"periods"},          {"rates"},
-    {"rates", "show"},    {"rates", "set"},
-    {"register"},         {"settings"},
-    {"settings", "show"}, {"settings", "set"},
+    {"company"},
+    {"company", "create"},
+    {"company", "show"},
+    {"data"},
+    {"data", "check"},
+    {"demo"},
+    {"export"},
+    {"gui"},
+    {"pass"},
+    {"periods"},
+    {"rates"},
+    {"rates", "show"},
+    {"rates", "set"},
+    {"register"},
+    {"settings"},
+    {"settings", "show"},
+    {"settings", "set"},
     {"upgrade"},
 };
 

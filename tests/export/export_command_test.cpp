@@ -1,20 +1,15 @@
+#include "tests/export/command_run.h"
 #include "tests/export/export_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 namespace quelm::exporting::testing {
 namespace {
-
-struct CommandResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 // quelm-payroll export run as a user would, with this test's Windows folder for the ini files;
 // group 1 is paid per day, group 2 re-banded weekly.
@@ -32,12 +27,7 @@ protected:
     CommandResult runExport(const QStringList& extra) {
         const QStringList arguments = words({"export", "--data"}) + QStringList{folder()} +
                                       words({"--from", "03/04/2024", "--to", "16/04/2024"});
-        QProcess process;
-        process.start(quelm::testing::builtProgram(QStringLiteral("quelm-payroll")),
-                      arguments + extra);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return runQuelmPayroll(arguments + extra);
     }
 };
 
@@ -48,7 +38,10 @@ TEST_F(ExportCommandTest, ExportsEveryGroupOfTheTableIntoTheDataFolderByDefault)
     const QJsonObject printed = QJsonDocument::fromJson(result.out.toUtf8()).object();
     EXPECT_EQ(printed, (QJsonObject{{QStringLiteral("file"), file},
                                     {QStringLiteral("employees"), 6},
-                                    {QStringLiteral("records"), 9}}));
+                                    {QStringLiteral("records"), 9},
+                                    {QStringLiteral("from"), QStringLiteral("2024-04-03")},
+                                    {QStringLiteral("to"), QStringLiteral("2024-04-16")},
+                                    {QStringLiteral("groups"), QJsonArray{1, 2}}}));
     // Employees in table order: group 1's, W1 of group 2, then group 1's NODAYS.
     EXPECT_EQ(readFile(file),
               expectedFile(QStringLiteral("daily.txt")) + "W1,1,098.00\r\nW1,2,014.00\r\n");
@@ -60,7 +53,7 @@ TEST_F(ExportCommandTest, TakesTheIdentifierFolderAndRatesFromTheIniFiles) {
     writeFile(QStringLiteral("windows/QUELM.INI"),
               "[Payroll]\r\nID=bee\r\nDir=" + QFile::encodeName(path(QStringLiteral("out"))) +
                   "\r\n\r\n[Sage]\r\nRate1=123\r\n");
-    const CommandResult result = runExport(words({"--groups", "2"}));
+    const CommandResult result = runExport(words({"--groups", "2", "--no-link"}));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(result.out,
               path(QStringLiteral("out/BPAY.TXT")) + QStringLiteral("\n1 employee, 2 records\n"));
@@ -69,8 +62,9 @@ TEST_F(ExportCommandTest, TakesTheIdentifierFolderAndRatesFromTheIniFiles) {
 
 TEST_F(ExportCommandTest, OptionsOverTheIniFile) {
     writeFile(QStringLiteral("windows/QUELM.INI"), "[Payroll]\r\nID=B\r\nDir=/nowhere\r\n");
-    const CommandResult result = runExport(words({"--groups", "2", "--company", "7", "--out"}) +
-                                           QStringList{path(QStringLiteral("out"))});
+    const CommandResult result =
+        runExport(words({"--groups", "2", "--company", "7", "--no-link", "--out"}) +
+                  QStringList{path(QStringLiteral("out"))});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("out/7PAY.TXT"))));
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+namespace quelm::cli {
+
+// "gui --data DIR" does what the Quelm main program's payroll menu item does: loads the export
+// library Ostrum by bare name and calls its DoPayroll with the data folder, which shows the export
+// dialog and returns once it has closed. Exit 0 when the library was called, 2 when it could not
+// be loaded.
+int runGuiCommand(const QStringList& arguments);
+
+inline constexpr char kGuiCommandName[] = "gui";
+inline constexpr char kGuiUsage[] = "gui --data DIR";
+
+}  // namespace quelm::cli

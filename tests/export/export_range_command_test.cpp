@@ -1,0 +1,175 @@
+// quelm-payroll export choosing its period as the export dialog does, and handing the file to the
+// link as quelm-payroll pass does.
+
+#include "export/pay_periods.h"
+#include "tests/export/command_run.h"
+#include "tests/export/payroll_data_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace quelm::exporting::testing {
+namespace {
+
+// Weekly group 1 (pay years from Monday 3 April 2023), weekly group 3 whose pay years start 16
+// days later, and monthly groups 2 (the 20th) and 4 (the 5th); the years 2023 and 2024.
+class ExportRangeCommandTest : public PayrollDataTest {
+protected:
+    void SetUp() override {
+        PayrollDataTest::SetUp();
+        makeYears({2023, 2024});
+        makeGroups({{1, "Hourly", PayPeriodKind::Weekly, 0, {2023, 4, 3}},
+                    {2, "Office", PayPeriodKind::MonthlyOnDate, 20, {2024, 1, 20}},
+                    {3, "Late", PayPeriodKind::Weekly, 0, {2023, 4, 19}},
+                    {4, "Fifth", PayPeriodKind::MonthlyOnDate, 5, {2024, 1, 5}}});
+        makeEmployees();
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("out"))));
+        setIniValue(QStringLiteral("Dir"), path(QStringLiteral("out")));
+        setIniValue(QStringLiteral("PerNum"), QStringLiteral("2"));
+    }
+
+    CommandResult runExport(const QStringList& extra) {
+        QProcess process;
+        process.start(
+            quelm::testing::builtProgram(QStringLiteral("quelm-payroll")),
+            QStringList{QStringLiteral("export"), QStringLiteral("--data"), folder()} + extra);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+    // The JSON object on the last line of the output.
+    static QJsonObject printed(const CommandResult& result) {
+        const QStringList lines = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return lines.isEmpty() ? QJsonObject()
+                               : QJsonDocument::fromJson(lines.last().toUtf8()).object();
+    }
+
+    // A payroll company holding 1001 (two payment lines) and, when asked, 1002.
+    void makeCompany(bool with1002) {
+        std::vector<payroll::EmployeeData> employees{
+            {1, "1001", "Ann", "Lee", "A", {{101, 12.5, 12.5, 0}, {102, 18.75, 18.75, 0}}}};
+        if (with1002) {
+            employees.push_back({2, "1002", "Bob", "Ray", "B", {{101, 12.5, 12.5, 0}}});
+        }
+        makePayrollCompany(employees);
+    }
+    QList<double> firstLineHours() const {
+        QList<double> hours;
+        for (const QList<double>& lines : paymentHours()) {
+            hours.append(lines.front());
+        }
+        return hours;
+    }
+};
+
+struct RangeCase {
+    const char* name;
+    std::vector<const char*> arguments;
+    const char* from;
+    const char* to;
+    QList<int> groups;
+};
+
+class ExportRangeChoiceTest : public ExportRangeCommandTest,
+                              public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(ExportRangeChoiceTest, ChoosesTheRangeAndGroupsAsTheDialog) {
+    QStringList arguments{QStringLiteral("--no-link"), QStringLiteral("--json")};
+    for (const char* argument : GetParam().arguments) {
+        arguments.append(QLatin1String(argument));
+    }
+    const QByteArray iniBefore = readFile(path(QStringLiteral("windows/QUELM.INI")));
+    const CommandResult result = runExport(arguments);
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QJsonObject json = printed(result);
+    EXPECT_EQ(json.value(QStringLiteral("from")).toString(), QLatin1String(GetParam().from));
+    EXPECT_EQ(json.value(QStringLiteral("to")).toString(), QLatin1String(GetParam().to));
+    QJsonArray groups;
+    for (const int group : GetParam().groups) {
+        groups.append(group);
+    }
+    EXPECT_EQ(json.value(QStringLiteral("groups")).toArray(), groups);
+    EXPECT_FALSE(json.contains(QStringLiteral("pass")));
+    EXPECT_EQ(readFile(path(QStringLiteral("windows/QUELM.INI"))), iniBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, ExportRangeChoiceTest,
+    ::testing::Values(
+        // The highest year, the first kind with groups, the saved period, the ticked groups.
+        RangeCase{"Defaults", {}, "2024-04-08", "2024-04-14", {1}},
+        RangeCase{
+            "YearAndPeriod", {"--year", "2023", "--period", "1"}, "2023-04-03", "2023-04-09", {1}},
+        RangeCase{"PeriodZeroWraps", {"--period", "0"}, "2025-03-24", "2025-03-30", {1}},
+        RangeCase{"GroupsReplaceTheTicks", {"--groups", "1,3"}, "2024-04-08", "2024-04-14", {1, 3}},
+        RangeCase{"FirstMonthDay", {"--kind", "monthly-date"}, "2024-02-21", "2024-03-20", {2}},
+        // The day picks among the listed groups; the first group of the kind gives the pay year.
+        RangeCase{"ChosenMonthDay",
+                  {"--kind", "monthly-date", "--day", "20", "--groups", "2,4"},
+                  "2024-02-21",
+                  "2024-03-20",
+                  {2}}),
+    [](const ::testing::TestParamInfo<RangeCase>& testCase) { return testCase.param.name; });
+
+TEST_F(ExportRangeCommandTest, RefusesAChoiceThatMatchesNoGroupOrMixesTheWays) {
+    struct Case {
+        std::vector<const char*> arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--kind", "four-weekly"}, "error: No group has the pay period kind 5"},
+        {{"--kind", "monthly-date", "--day", "21"}, "error: No group of this kind ends"},
+        {{"--kind", "fortnightly"}, "export: 'fortnightly' is not a pay period kind"},
+        {{"--from", "01/04/2024", "--to", "07/04/2024", "--period", "3"}, "give both --from"},
+        {{"--from", "01/04/2024"}, "give both --from"},
+    };
+    for (const Case& c : cases) {
+        QStringList arguments;
+        for (const char* argument : c.arguments) {
+            arguments.append(QLatin1String(argument));
+        }
+        const CommandResult result = runExport(arguments);
+        EXPECT_EQ(result.exitCode, 2) << c.error;
+        EXPECT_TRUE(result.err.contains(QLatin1String(c.error))) << result.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("out/APAY.TXT"))));
+    }
+}
+
+TEST_F(ExportRangeCommandTest, HandsTheFileToTheLinkAsPassDoes) {
+    makeCompany(true);
+    const CommandResult result = runExport({QStringLiteral("--json")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(printed(result).value(QStringLiteral("pass")).toObject(),
+              (QJsonObject{{QStringLiteral("posted"), 3}, {QStringLiteral("refused"), 0}}));
+    EXPECT_EQ(firstLineHours(), (QList<double>{8, 7.5}));
+}
+
+TEST_F(ExportRangeCommandTest, RefusedLinesAreListedAndSavedAndTheStatusIsOne) {
+    makeCompany(false);
+    const QString saved = path(QStringLiteral("refused.txt"));
+    const CommandResult result = runExport({QStringLiteral("--save-errors"), saved});
+    EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+    EXPECT_EQ(result.out, path(QStringLiteral("out/APAY.TXT")) +
+                              QStringLiteral("\n2 employees, 3 records\n"
+                                             "Unable to Find Employee 1002\n"));
+    EXPECT_EQ(readFile(saved), "Unable to Find Employee 1002\r\n");
+    EXPECT_EQ(firstLineHours(), QList<double>{8});
+}
+
+TEST_F(ExportRangeCommandTest, RemoteOrNoLinkWritesTheFileOnly) {
+    makeCompany(true);
+    setIniValue(QStringLiteral("RemoteSage"), QStringLiteral("1"));
+    const CommandResult result = runExport({QStringLiteral("--json")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_FALSE(printed(result).contains(QStringLiteral("pass")));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("out/APAY.TXT"))));
+    EXPECT_EQ(firstLineHours(), (QList<double>{0, 0}));
+}
+
+}  // namespace
+}  // namespace quelm::exporting::testing
