@@ -6,7 +6,7 @@
 #include "export/forms/payroll_sel_form.h"
 #include "platform/ui/qt/application_scope.h"
 #include "platform/ui/qt/centre_on_screen.h"
-#include "platform/ui/qt/qt_message_seam.h"
+#include "platform/ui/qt/environment_message_seam.h"
 
 #include <QFile>
 
@@ -26,7 +26,7 @@ QUELM_EXPORT void QUELM_REGISTER_CALL DoPayroll(const char* dataFolder) {
     const QString folder = QFile::decodeName(quelm::readTextArgument(dataFolder));
     try {
         const quelm::ApplicationScope application;
-        quelm::QtMessageSeam messages;
+        quelm::EnvironmentMessageSeam messages;
         try {
             quelm::exporting::TPayrollSel dialog({messages});
             messages.setParent(&dialog);
