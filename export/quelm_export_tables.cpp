@@ -57,4 +57,15 @@ db::TableDefinition groupDetailTable() {
     return table;
 }
 
+db::TableDefinition groupNameTable() {
+    return {{{QStringLiteral("GroupNo"), FieldType::Integer},
+             {QStringLiteral("GroupName"), FieldType::String}},
+            {QStringLiteral("GroupNo")},
+            {}};
+}
+
+db::TableDefinition payrollYearTable() {
+    return {{{QStringLiteral("Year"), FieldType::Integer}}, {QStringLiteral("Year")}, {}};
+}
+
 }  // namespace quelm::exporting

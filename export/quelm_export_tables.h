@@ -15,5 +15,9 @@ db::TableDefinition employeeDetailTable();
 db::TableDefinition dailyRatesTable();
 // "groupdt.db": every field a group's details are read from, keyed on GroupNo.
 db::TableDefinition groupDetailTable();
+// "groupnm.db": GroupNo and GroupName, keyed on GroupNo.
+db::TableDefinition groupNameTable();
+// "sysyear.db": the payroll system years, Year, keyed on Year.
+db::TableDefinition payrollYearTable();
 
 }  // namespace quelm::exporting
