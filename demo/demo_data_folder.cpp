@@ -4,12 +4,12 @@
 #include "demo/demo_staff.h"
 #include "export/pay_periods.h"
 #include "export/quelm_export_tables.h"
-#include "platform/db/field.h"
 #include "platform/db/session.h"
 #include "platform/db/table.h"
 #include "platform/db/table_definition.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
@@ -240,6 +240,8 @@ void makeDemoDataFolder(const QString& folder, const QDate& today) {
             QStringLiteral("Cannot create a folder in %1: %2").arg(parent, building.errorString()));
     }
     writeTables(building.path(), today);
+    // Other programs share a data folder; a temporary folder is the owner's alone.
+    QFile::setPermissions(building.path(), QFile::permissions(parent));
     if (target.exists() && !QDir(target.absoluteFilePath()).removeRecursively()) {
         throw Error(
             QStringLiteral("Cannot remove the old data folder %1").arg(target.absoluteFilePath()));

@@ -1,3 +1,4 @@
+#include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <map>
 #include <utility>
@@ -13,34 +13,25 @@
 namespace quelm::demo::testing {
 namespace {
 
-struct CommandResult {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
+using quelm::testing::ProgramRun;
 using Hours = std::map<std::pair<QString, QString>, double>;
 
 // The road the demo script shows a newcomer, run as the script runs it: the demonstration, an
 // export of group 1's week up to the demonstration's today, and the pass into the payroll.
 class DemoRoadTest : public quelm::testing::TempFolderTest {
 protected:
-    CommandResult run(const QStringList& arguments) {
-        QProcess process;
-        process.start(quelm::testing::builtProgram(QStringLiteral("quelm-payroll")), arguments);
-        EXPECT_TRUE(process.waitForFinished(120000));
-        return {process.exitCode(), process.readAllStandardOutput(),
-                QString::fromUtf8(process.readAllStandardError())};
+    static ProgramRun run(const QStringList& arguments) {
+        return quelm::testing::runBuiltProgram(QStringLiteral("quelm-payroll"), arguments);
     }
 
     // Hours by works number and payment reference, of the lines that hold any.
     Hours companyHours() {
-        const CommandResult shown =
+        const ProgramRun shown =
             run({QStringLiteral("company"), QStringLiteral("show"),
                  path(QStringLiteral("demo/payroll.mdb")), QStringLiteral("--json")});
         EXPECT_EQ(shown.exitCode, 0) << shown.err.toStdString();
         Hours hours;
-        const QJsonArray employees = QJsonDocument::fromJson(shown.out)
+        const QJsonArray employees = QJsonDocument::fromJson(shown.out.toUtf8())
                                          .object()
                                          .value(QStringLiteral("employees"))
                                          .toArray();
@@ -61,14 +52,14 @@ protected:
 };
 
 TEST_F(DemoRoadTest, TheExportedWeekArrivesInThePayrollExactly) {
-    const CommandResult made = run({QStringLiteral("demo"), path(QStringLiteral("demo")),
-                                    QStringLiteral("--today"), QStringLiteral("2026-12-13")});
+    const ProgramRun made = run({QStringLiteral("demo"), path(QStringLiteral("demo")),
+                                 QStringLiteral("--today"), QStringLiteral("2026-12-13")});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
-    EXPECT_TRUE(
-        made.out.contains("Quelm data folder: " + path(QStringLiteral("demo/quelm")).toUtf8()));
+    EXPECT_TRUE(made.out.contains(QStringLiteral("Quelm data folder: ") +
+                                  path(QStringLiteral("demo/quelm"))));
     EXPECT_EQ(companyHours(), Hours());
 
-    const CommandResult exported =
+    const ProgramRun exported =
         run({QStringLiteral("export"), QStringLiteral("--data"), path(QStringLiteral("demo/quelm")),
              QStringLiteral("--groups"), QStringLiteral("1"), QStringLiteral("--from"),
              QStringLiteral("07/12/2026"), QStringLiteral("--to"), QStringLiteral("13/12/2026"),
@@ -86,14 +77,14 @@ TEST_F(DemoRoadTest, TheExportedWeekArrivesInThePayrollExactly) {
     }
     EXPECT_GT(fileHours.size(), 20U);
 
-    const CommandResult passed = run({QStringLiteral("pass"), file});
+    const ProgramRun passed = run({QStringLiteral("pass"), file});
     ASSERT_EQ(passed.exitCode, 0) << passed.err.toStdString() << passed.out.toStdString();
     EXPECT_EQ(companyHours(), fileHours);
 }
 
 TEST_F(DemoRoadTest, RefusesADayThatIsNoDate) {
-    const CommandResult made = run({QStringLiteral("demo"), path(QStringLiteral("demo")),
-                                    QStringLiteral("--today"), QStringLiteral("13/12/2026")});
+    const ProgramRun made = run({QStringLiteral("demo"), path(QStringLiteral("demo")),
+                                 QStringLiteral("--today"), QStringLiteral("13/12/2026")});
     EXPECT_EQ(made.exitCode, 2);
     EXPECT_TRUE(made.err.startsWith(
         QStringLiteral("error: demo: --today needs a date as YYYY-MM-DD, not '13/12/2026'")))
