@@ -19,7 +19,7 @@ namespace quelm::cli {
 
 namespace {
 
-// Works number, rate number, hours, as the export writes them; 1099 is no payroll employee.
+// Works number, rate number, hours, as the export writes them; 9999 is no payroll employee.
 const char kExportLines[] =
     "\"1001\",\"1\",\"37.50\"\r\n"
     "\"1001\",\"2\",\"4.00\"\r\n"
@@ -27,7 +27,7 @@ const char kExportLines[] =
     "\"1003\",\"1\",\"22.75\"\r\n"
     "\"1003\",\"3\",\"2.50\"\r\n"
     "\"a17\",\"1\",\"16.00\"\r\n"
-    "\"1099\",\"1\",\"8.00\"\r\n";
+    "\"9999\",\"1\",\"8.00\"\r\n";
 
 // A fresh password for every demonstration, so that none is built in.
 QString randomPassword() {

@@ -82,6 +82,15 @@ TEST_F(DemoRoadTest, TheExportedWeekArrivesInThePayrollExactly) {
     EXPECT_EQ(companyHours(), fileHours);
 }
 
+// Among the demonstration's 300 employees, the hand-written file still names one that is not.
+TEST_F(DemoRoadTest, TheHandWrittenFileHasOneLineThePayrollRefuses) {
+    ASSERT_EQ(run({QStringLiteral("demo"), path(QStringLiteral("demo"))}).exitCode, 0);
+    const ProgramRun passed = run({QStringLiteral("pass"), path(QStringLiteral("demo/APAY.TXT"))});
+    EXPECT_EQ(passed.exitCode, 1) << passed.err.toStdString();
+    EXPECT_EQ(passed.out.count(QLatin1Char('\n')), 1) << passed.out.toStdString();
+    EXPECT_TRUE(passed.out.contains(QStringLiteral("9999"))) << passed.out.toStdString();
+}
+
 TEST_F(DemoRoadTest, RefusesADayThatIsNoDate) {
     const ProgramRun made = run({QStringLiteral("demo"), path(QStringLiteral("demo")),
                                  QStringLiteral("--today"), QStringLiteral("13/12/2026")});
