@@ -3,10 +3,13 @@
 #include "cli/command_line.h"
 #include "common/error.h"
 #include "common/windows1252.h"
+#include "demo/demo_company.h"
+#include "demo/demo_data_folder.h"
 #include "link/link_settings.h"
 #include "platform/payroll_store/company_store.h"
 #include "platform/registry/registry.h"
 
+#include <QDate>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -16,32 +19,7 @@ namespace quelm::cli {
 
 namespace {
 
-using payroll::CompanyData;
-using payroll::EmployeeData;
-using payroll::PaymentLineData;
-
-// Basic, time and a half, double time; rates off their defaults, so that restoring shows.
-std::vector<PaymentLineData> threePaymentLines() {
-    return {{1, 12.50, 13.00, 0}, {2, 18.75, 19.50, 0}, {3, 25.00, 26.00, 0}};
-}
-
-CompanyData demonstrationCompany(const QString& password) {
-    CompanyData company;
-    company.users = {{QStringLiteral("MANAGER"), password}};
-    company.employees = {
-        EmployeeData{1, QStringLiteral("1001"), QStringLiteral("Alice"), QStringLiteral("Archer"),
-                     QStringLiteral("A"), threePaymentLines()},
-        EmployeeData{2, QStringLiteral("1002"), QStringLiteral("Ben"), QStringLiteral("Baker"),
-                     QStringLiteral("B"), threePaymentLines()},
-        EmployeeData{3, QStringLiteral("1003"), QStringLiteral("Cara"), QStringLiteral("Cole"),
-                     QStringLiteral("C"), threePaymentLines()},
-        EmployeeData{4, QStringLiteral("A17"), QStringLiteral("Zoë"), QStringLiteral("Dunn"),
-                     QStringLiteral("Z"), threePaymentLines()},
-    };
-    return company;
-}
-
-// Works number, rate number, hours, as the export writes them; 1099 is no payroll employee.
+// Works number, rate number, hours, as the export writes them; 9999 is no payroll employee.
 const char kExportLines[] =
     "\"1001\",\"1\",\"37.50\"\r\n"
     "\"1001\",\"2\",\"4.00\"\r\n"
@@ -49,7 +27,7 @@ const char kExportLines[] =
     "\"1003\",\"1\",\"22.75\"\r\n"
     "\"1003\",\"3\",\"2.50\"\r\n"
     "\"a17\",\"1\",\"16.00\"\r\n"
-    "\"1099\",\"1\",\"8.00\"\r\n";
+    "\"9999\",\"1\",\"8.00\"\r\n";
 
 // A fresh password for every demonstration, so that none is built in.
 QString randomPassword() {
@@ -98,10 +76,21 @@ void writeExportFile(const QString& path) {
 
 int runDemoCommand(const QStringList& arguments) {
     CommandLine line(kDemoUsage);
+    line.addOption(QStringLiteral("today"),
+                   QStringLiteral("the last day of the daily rates (default: today)"),
+                   QStringLiteral("YYYY-MM-DD"));
     if (!line.parse(arguments)) {
         return kDone;
     }
     const QDir folder(line.onePositional(QStringLiteral("DIR")));
+    QDate today = QDate::currentDate();
+    if (line.isSet(QStringLiteral("today"))) {
+        today = QDate::fromString(line.value(QStringLiteral("today")), Qt::ISODate);
+        if (!today.isValid()) {
+            line.refuse(QStringLiteral("--today needs a date as YYYY-MM-DD, not '%1'")
+                            .arg(line.value(QStringLiteral("today"))));
+        }
+    }
     // The demonstration rewrites the link settings: never those of a real installation.
     if (qEnvironmentVariableIsEmpty("QUELM_REGISTRY")) {
         throw Error(QStringLiteral(
@@ -112,16 +101,20 @@ int runDemoCommand(const QStringList& arguments) {
     }
     const QString store = folder.absoluteFilePath(QStringLiteral("payroll.mdb"));
     const QString exportFile = folder.absoluteFilePath(QStringLiteral("APAY.TXT"));
+    const QString dataFolder = folder.absoluteFilePath(QStringLiteral("quelm"));
     const QString password = randomPassword();
 
-    payroll::createCompanyStore(store, demonstrationCompany(password), true);
+    payroll::createCompanyStore(store, demo::demonstrationCompany(password), true);
     pointSettingsAt(store, password);
     writeExportFile(exportFile);
+    demo::makeDemoDataFolder(dataFolder, today);
 
     QTextStream out(stdout);
-    out << "payroll company: " << store << '\n'
-        << "link settings:   " << Registry::fromEnvironment().hiveFile(Hive::CurrentUser) << '\n'
-        << "export file:     " << exportFile << '\n';
+    out << "payroll company:   " << store << '\n'
+        << "link settings:     " << Registry::fromEnvironment().hiveFile(Hive::CurrentUser) << '\n'
+        << "export file:       " << exportFile << '\n'
+        << "Quelm data folder: " << dataFolder << " (daily rates up to "
+        << today.toString(Qt::ISODate) << ")\n";
     return kDone;
 }
 

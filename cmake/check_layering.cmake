@@ -11,7 +11,7 @@ set(layer_names common platform domain forms top)
 set(layer_rules
     common=0
     platform=1
-    link=2 quelm_data=2 export=2 legacy_com=2 upgrade=2
+    link=2 quelm_data=2 export=2 legacy_com=2 upgrade=2 demo=2
     link/forms=3 export/forms=3
     cli=4 remote_link=4 dev_tools=4)
 set(deliverables vantrel ostrum plimsey ferrobin cadwick trimbo pellory)

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <numeric>
 
 namespace quelm::db {
 
@@ -484,6 +485,37 @@ Field& TTable::IndexFields(int index) {
 
 void TTable::Append() {
     beginInsert();
+}
+
+void TTable::AppendRecords(const QList<QVariantList>& records) {
+    checkActive();
+    checkWritable();
+    checkBrowseMode();
+    std::vector<int> columns(static_cast<size_t>(FieldCount()));
+    std::iota(columns.begin(), columns.end(), 0);
+    EngineConnection& connection = open_->connection();
+    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        EngineStatement insert(connection, insertSql(open_->table(), open_->namesOf(columns)));
+        for (const QVariantList& record : records) {
+            if (record.size() != FieldCount()) {
+                throw EngineError(EngineErrorCode::General,
+                                  QStringLiteral("A record of %1 values for table %2 of %3 fields.")
+                                      .arg(record.size())
+                                      .arg(tableName_)
+                                      .arg(FieldCount()));
+            }
+            insert.bind(storedValues(columns, record));
+            insert.step();
+            insert.reset();
+        }
+        connection.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        connection.rollback();
+        throw;
+    }
+    invalidateOrder();
+    unsavedChanges_ = true;
 }
 
 void TTable::Insert() {

@@ -75,6 +75,10 @@ public:
     Field& IndexFields(int index);
 
     void Append();
+    // Adds records, each its values in field order, in one commit: for filling a table with many
+    // records at once. No new-record or post event runs and the cursor stays where it was; a
+    // failure adds none of them.
+    void AppendRecords(const QList<QVariantList>& records);
     void Insert();
     void Edit();
     void Post();

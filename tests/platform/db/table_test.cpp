@@ -306,6 +306,35 @@ TEST_F(TableTest, AppendedRecordsTakeTheirPlaceInTheIndexAndKeepColumnDefaults) 
     EXPECT_EQ(table.RecordCount(), 3);
 }
 
+TEST_F(TableTest, AppendRecordsAddsThemAllInTheirStoredFormOrNoneOfThem) {
+    table.Open();
+    table.First();
+    table.AppendRecords({{40, QStringLiteral("Yard"), QDate(2024, 2, 29),
+                          QDateTime(QDate(2024, 3, 1), QTime(6, 30)), true, 0.5},
+                         {5, QStringLiteral("Dock"), QVariant(), QVariant(), false, QVariant()}});
+    EXPECT_EQ(clockNo(), 10);
+    EXPECT_TRUE(table.HasUnsavedChanges());
+    EXPECT_EQ(
+        select(QStringLiteral("clocks.db"),
+               QStringLiteral("SELECT * FROM clocks WHERE ClockNo IN (5, 40) ORDER BY 1")),
+        (QList<QVariantList>{
+            {qint64{5}, QStringLiteral("Dock"), QVariant(), QVariant(), qint64{0}, QVariant()},
+            {qint64{40}, QStringLiteral("Yard"), QStringLiteral("2024-02-29"),
+             QStringLiteral("2024-03-01 06:30:00"), qint64{1}, 0.5}}));
+    EXPECT_EQ(walkForward(), (QList<qint64>{5, 10, 20, 30, 40}));
+
+    // A duplicate key, or a record of the wrong length, after a good one.
+    for (const QVariantList& bad :
+         {QVariantList{10, QStringLiteral("Again"), QVariant(), QVariant(), false, QVariant()},
+          QVariantList{60}}) {
+        EXPECT_TRUE(testing::failureCodeOf([&] {
+            table.AppendRecords(
+                {{50, QStringLiteral("Lost"), QVariant(), QVariant(), false, QVariant()}, bad});
+        }));
+        EXPECT_EQ(table.RecordCount(), 5);
+    }
+}
+
 TEST_F(TableTest, ADuplicateKeyIsAKeyViolationAndTheRecordStaysInInsert) {
     table.Open();
     table.Insert();
