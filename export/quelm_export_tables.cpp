@@ -65,10 +65,7 @@ db::TableDefinition groupNameTable() {
 }
 
 db::TableDefinition payrollYearTable() {
-    return {{{QStringLiteral("Year"), FieldType::Integer},
-             {QStringLiteral("StartDate"), FieldType::Date}},
-            {QStringLiteral("Year")},
-            {}};
+    return {{{QStringLiteral("Year"), FieldType::Integer}}, {QStringLiteral("Year")}, {}};
 }
 
 }  // namespace quelm::exporting

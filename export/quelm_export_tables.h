@@ -17,7 +17,7 @@ db::TableDefinition dailyRatesTable();
 db::TableDefinition groupDetailTable();
 // "groupnm.db": GroupNo (the key) and GroupName.
 db::TableDefinition groupNameTable();
-// "sysyear.db": Year (the key) and StartDate, one record per payroll system year.
+// "sysyear.db": Year (the key), one record per payroll system year.
 db::TableDefinition payrollYearTable();
 
 }  // namespace quelm::exporting

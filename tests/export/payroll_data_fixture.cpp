@@ -31,7 +31,7 @@ void PayrollDataTest::SetUp() {
 void PayrollDataTest::makeYears(const QList<int>& years) {
     QList<QVariantList> rows;
     for (const int year : years) {
-        rows.append({year, QStringLiteral("%1-01-01").arg(year)});
+        rows.append(QVariantList{year});
     }
     makeTable(QStringLiteral("sysyear.db"), payrollYearTable(), rows);
 }
