@@ -1,6 +1,7 @@
 #include "cli/demo_command.h"
 
 #include "cli/commands.h"
+#include "common/checked_save_file.h"
 #include "common/error.h"
 #include "common/windows1252.h"
 #include "link/link_settings.h"
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace quelm::cli {
@@ -87,10 +87,9 @@ void pointSettingsAt(const QString& store, const QString& password) {
 }
 
 void writeExportFile(const QString& path) {
-    QSaveFile file(path);
     const QByteArray bytes = toWindows1252(QString::fromLatin1(kExportLines));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    if (const std::optional<QString> cause = saveFileContents(path, bytes)) {
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, *cause));
     }
 }
 

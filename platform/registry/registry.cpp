@@ -1,5 +1,6 @@
 #include "platform/registry/registry.h"
 
+#include "common/checked_save_file.h"
 #include "common/error.h"
 #include "platform/registry/hive_contents.h"
 #include "platform/registry/hive_lock.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace quelm {
@@ -40,18 +40,15 @@ HiveContents readHive(const QString& file, Hive hive) {
     return parseHiveText(input.readAll(), rootName(hive), file);
 }
 
-bool writeHive(const QString& file, Hive hive, const HiveContents& contents) {
-    QSaveFile output(file);
-    const bool created = !QFile::exists(file);
-    if (!output.open(QIODevice::WriteOnly)) {
-        return false;
+// Returns the cause of a failure.
+std::optional<QString> writeHive(const QString& file, Hive hive, const HiveContents& contents) {
+    // The user's hive holds the scrambled payroll password, which only obscures it: the file's
+    // permissions are what protects it, whatever they were before.
+    std::optional<QFileDevice::Permissions> permissions;
+    if (hive == Hive::CurrentUser) {
+        permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     }
-    // The user's hive holds the scrambled payroll password: keep a new one private.
-    if (created && hive == Hive::CurrentUser) {
-        output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    output.write(formatHiveText(contents, rootName(hive)));
-    return output.commit();
+    return saveFileContents(file, formatHiveText(contents, rootName(hive)), permissions);
 }
 
 // One change: under the hive's lock, read the file afresh, let `change` apply itself (it returns
@@ -67,8 +64,8 @@ bool changeHive(const QString& file, Hive hive, const QString& failure, Change c
     if (!change(contents)) {
         return false;
     }
-    if (!writeHive(file, hive, contents)) {
-        throw Error(failure);
+    if (const std::optional<QString> cause = writeHive(file, hive, contents)) {
+        throw Error(QStringLiteral("%1: cannot write %2: %3").arg(failure, file, *cause));
     }
     return true;
 }

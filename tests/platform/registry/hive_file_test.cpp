@@ -1,7 +1,10 @@
 #include "platform/registry/registry.h"
 #include "tests/support/error_text.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/temp_folder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringDecoder>
 
 namespace quelm {
@@ -104,6 +107,37 @@ TEST_F(HiveFileTest, ReadsAHandWrittenUtf8File) {
     EXPECT_EQ(hives.readString(Hive::LocalMachine, key, QStringLiteral("Owner")),
               QStringLiteral("Zo\u00EB"));
     EXPECT_TRUE(hives.keyExists(Hive::LocalMachine, QStringLiteral("SOFTWARE\\Microsoft")));
+}
+
+TEST_F(HiveFileTest, AFullDiskKeepsTheHiveAndNamesTheCauseAndFile) {
+    const QString folder = path(QStringLiteral("registry"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    testing::FullDisk disk(folder);
+    Registry hives = registry();
+    hives.createKey(Hive::CurrentUser, kKey);
+    hives.writeString(Hive::CurrentUser, kKey, QStringLiteral("User"), QStringLiteral("MANAGER"));
+    const QByteArray before = readFile(userHive());
+    disk.fill();
+
+    EXPECT_EQ(errorTextOf([&] {
+                  hives.writeString(Hive::CurrentUser, kKey, QStringLiteral("Password"),
+                                    QStringLiteral("secret"));
+              }),
+              QStringLiteral("Failed to set data for 'Password': cannot write %1: %2")
+                  .arg(userHive(), disk.cause()));
+    EXPECT_EQ(readFile(userHive()), before);
+}
+
+// The scrambled password only obscures it: the file's permissions protect it.
+TEST_F(HiveFileTest, TheUsersHiveIsOwnerOnlyOnceWrittenWhateverItWasBefore) {
+    const QString hive = writeFile(QStringLiteral("registry/HKEY_CURRENT_USER.reg"), "");
+    ASSERT_TRUE(QFile::setPermissions(hive, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    Registry hives = registry();
+    hives.createKey(Hive::CurrentUser, kKey);
+    hives.writeString(Hive::CurrentUser, kKey, QStringLiteral("Password"), QStringLiteral("x"));
+    EXPECT_EQ(QFile::permissions(hive) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 struct MalformedCase {
