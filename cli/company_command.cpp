@@ -1,6 +1,7 @@
 #include "cli/company_command.h"
 
 #include "cli/commands.h"
+#include "common/bounded_file.h"
 #include "common/error.h"
 #include "platform/payroll_store/company_json.h"
 #include "platform/payroll_store/company_store.h"
@@ -55,13 +56,15 @@ CompanyArguments readArguments(const QString& action, QStringList words) {
 }
 
 int create(const CompanyArguments& arguments) {
-    QFile source(arguments.from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        throw Error(QStringLiteral("Cannot read %1: %2").arg(arguments.from, source.errorString()));
+    QString failure;
+    const std::optional<QByteArray> json =
+        readBoundedFile(arguments.from, payroll::kMostCompanyJsonBytes, failure);
+    if (!json) {
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(arguments.from, failure));
     }
     payroll::CompanyData company;
     try {
-        company = payroll::parseCompanyJson(source.readAll());
+        company = payroll::parseCompanyJson(*json);
     } catch (const Error& error) {
         throw Error(arguments.from + QStringLiteral(": ") + error.text());
     }

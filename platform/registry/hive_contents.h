@@ -5,12 +5,13 @@
 #include <QStringList>
 
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace quelm {
 
-// The keys of one hive in memory. The root key (path "") always exists; a key's parents exist
-// whenever it does.
+// The keys of one hive in memory, as a tree, so that reading a key path costs its length however
+// deep it is. The root key (path "") always exists; a key's parents exist whenever it does.
 class HiveContents {
 public:
     HiveContents();
@@ -29,9 +30,14 @@ public:
     std::vector<const RegistryKey*> keysInOrder() const;
 
 private:
-    static QStringList folded(const QStringList& components);
+    struct Node {
+        RegistryKey key;
+        std::map<QString, std::unique_ptr<Node>> subkeys;  // by case-folded name
+    };
 
-    std::map<QStringList, RegistryKey> keys_;  // by case-folded components
+    const Node* findNode(const QStringList& components) const;
+
+    std::unique_ptr<Node> root_;
 };
 
 }  // namespace quelm

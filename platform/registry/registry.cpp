@@ -1,5 +1,6 @@
 #include "platform/registry/registry.h"
 
+#include "common/bounded_file.h"
 #include "common/checked_save_file.h"
 #include "common/error.h"
 #include "platform/registry/hive_contents.h"
@@ -27,17 +28,20 @@ QString rootName(Hive hive) {
     return {};
 }
 
+// Far more than the settings of any installation need.
+constexpr qint64 kMostHiveBytes = 64 * 1024 * 1024;
+
 // A missing file is an empty hive.
 HiveContents readHive(const QString& file, Hive hive) {
-    QFile input(file);
-    if (!input.exists()) {
+    if (!QFileInfo(file).exists()) {
         return {};
     }
-    if (!input.open(QIODevice::ReadOnly)) {
-        throw Error(
-            QStringLiteral("Cannot read registry file %1: %2").arg(file, input.errorString()));
+    QString failure;
+    const std::optional<QByteArray> bytes = readBoundedFile(file, kMostHiveBytes, failure);
+    if (!bytes) {
+        throw Error(QStringLiteral("Cannot read registry file %1: %2").arg(file, failure));
     }
-    return parseHiveText(input.readAll(), rootName(hive), file);
+    return parseHiveText(*bytes, rootName(hive), file);
 }
 
 // Returns the cause of a failure.

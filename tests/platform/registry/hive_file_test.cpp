@@ -7,6 +7,11 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
 namespace quelm {
 namespace {
 
@@ -140,6 +145,120 @@ TEST_F(HiveFileTest, TheUsersHiveIsOwnerOnlyOnceWrittenWhateverItWasBefore) {
               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// As the registry editor exports a customer's settings: every type, and deletions.
+constexpr char kExported[] =
+    "Windows Registry Editor Version 5.00\r\n"
+    "\r\n"
+    "[HKEY_CURRENT_USER\\Old]\r\n"
+    "\"Gone\"=\"soon\"\r\n"
+    "\r\n"
+    "[HKEY_CURRENT_USER\\Old\\Below]\r\n"
+    "\r\n"
+    "[-HKEY_CURRENT_USER\\Old]\r\n"
+    "\r\n"
+    "[HKEY_CURRENT_USER\\A]\r\n"
+    "\"None\"=hex(0):\r\n"
+    "\"Multi\"=hex(7):41,00,00,00,42,00,00,00,\\\r\n"
+    "  00,00\r\n"
+    "\"Qword\"=hex(b):01,02,03,04,05,06,07,08\r\n"
+    "\"Big\"=hex(5):00,00,00,01\r\n"
+    "\"Little\"=hex(4):01,00,00,00\r\n"
+    "\"Link\"=hex(6):41,00\r\n"
+    "\"Resources\"=hex(8):01\r\n"
+    "\"Requirements\"=hex(a):02\r\n"
+    "\"Odd\"=hex(2):41\r\n"
+    "\"Binary\"=hex:ff\r\n"
+    "\"Number\"=dword:00000010\r\n"
+    "\"Text\"=\"t\"\r\n"
+    "\"Deleted\"=\"x\"\r\n"
+    "\"Deleted\"=-\r\n"
+    "\r\n";
+
+TEST_F(HiveFileTest, ReadsEveryValueTypeAndWritesBackWhatItDoesNotUse) {
+    writeFile(QStringLiteral("registry/HKEY_CURRENT_USER.reg"), kExported);
+    Registry hives = registry();
+    EXPECT_EQ(hives.value(Hive::CurrentUser, QStringLiteral("A"), QStringLiteral("multi")),
+              RegistryValue::other(7, QByteArray("A\0\0\0B\0\0\0\0\0", 10)));
+    EXPECT_EQ(hives.readString(Hive::CurrentUser, QStringLiteral("A"), QStringLiteral("Text")),
+              QStringLiteral("t"));
+    EXPECT_EQ(errorTextOf([&] {
+                  hives.readString(Hive::CurrentUser, QStringLiteral("A"), QStringLiteral("Qword"));
+              }),
+              QStringLiteral("Invalid data type for 'Qword'"));
+    EXPECT_FALSE(hives.keyExists(Hive::CurrentUser, QStringLiteral("Old")));
+    EXPECT_FALSE(hives.value(Hive::CurrentUser, QStringLiteral("A"), QStringLiteral("Deleted")));
+
+    hives.writeString(Hive::CurrentUser, QStringLiteral("A"), QStringLiteral("User"),
+                      QStringLiteral("MANAGER"));
+    EXPECT_EQ(userHiveText(), QStringLiteral("Windows Registry Editor Version 5.00\r\n"
+                                             "\r\n"
+                                             "[HKEY_CURRENT_USER]\r\n"
+                                             "\r\n"
+                                             "[HKEY_CURRENT_USER\\A]\r\n"
+                                             "\"None\"=hex(0):\r\n"
+                                             "\"Multi\"=hex(7):41,00,00,00,42,00,00,00,00,00\r\n"
+                                             "\"Qword\"=hex(b):01,02,03,04,05,06,07,08\r\n"
+                                             "\"Big\"=hex(5):00,00,00,01\r\n"
+                                             "\"Little\"=hex(4):01,00,00,00\r\n"
+                                             "\"Link\"=hex(6):41,00\r\n"
+                                             "\"Resources\"=hex(8):01\r\n"
+                                             "\"Requirements\"=hex(a):02\r\n"
+                                             "\"Odd\"=hex(2):41\r\n"
+                                             "\"Binary\"=hex:ff\r\n"
+                                             "\"Number\"=dword:00000010\r\n"
+                                             "\"Text\"=\"t\"\r\n"
+                                             "\"User\"=\"MANAGER\"\r\n"
+                                             "\r\n"));
+}
+
+// The data may be the scrambled password: an error names the file, line and value only.
+TEST_F(HiveFileTest, AMalformedValueIsNamedButItsDataNeverShown) {
+    const QString file = writeFile(QStringLiteral("registry/HKEY_CURRENT_USER.reg"),
+                                   "Windows Registry Editor Version 5.00\r\n"
+                                   "[HKEY_CURRENT_USER\\A]\r\n"
+                                   "\"Password\"=hex:19,22,E5,2A,zz\r\n");
+    EXPECT_EQ(errorTextOf([&] { registry().readKey(Hive::CurrentUser, QStringLiteral("A")); }),
+              QStringLiteral("Malformed registry file %1, line 3: value \"Password\": the data is "
+                             "not hexadecimal bytes")
+                  .arg(file));
+}
+
+TEST_F(HiveFileTest, KeyPathsAreAtMost512LevelsDeep) {
+    const auto hiveOfDepth = [](int levels) {
+        QByteArray text = "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER";
+        for (int level = 0; level < levels; ++level) {
+            text += "\\k";
+        }
+        return text + "]\r\n";
+    };
+    const QString file =
+        writeFile(QStringLiteral("registry/HKEY_CURRENT_USER.reg"), hiveOfDepth(512));
+    EXPECT_TRUE(registry().keyExists(Hive::CurrentUser, QStringLiteral("k\\k")));
+    writeFile(QStringLiteral("registry/HKEY_CURRENT_USER.reg"), hiveOfDepth(513));
+    EXPECT_EQ(errorTextOf([&] { registry().keyExists(Hive::CurrentUser, QStringLiteral("k")); }),
+              QStringLiteral("Malformed registry file %1, line 2: the key path is deeper than 512 "
+                             "levels")
+                  .arg(file));
+}
+
+// Neither blocks nor reads without end.
+TEST_F(HiveFileTest, OnlyARegularFileIsReadAsAHive) {
+    const QByteArray hive = QFile::encodeName(userHive());
+    const std::function<bool()> makeSpecial[] = {
+        [&] { return ::mkfifo(hive.constData(), 0600) == 0; },
+        [&] { return ::symlink("/dev/zero", hive.constData()) == 0; },
+        [&] { return QDir().mkdir(userHive()); },
+    };
+    for (const auto& make : makeSpecial) {
+        ASSERT_TRUE(make());
+        EXPECT_EQ(
+            errorTextOf([&] { registry().keyExists(Hive::CurrentUser, QStringLiteral("A")); }),
+            QStringLiteral("Cannot read registry file %1: it is not a regular file")
+                .arg(userHive()));
+        ASSERT_TRUE(QFile::remove(userHive()) || QDir().rmdir(userHive()));
+    }
+}
+
 struct MalformedCase {
     const char* what;
     bool header;       // whether the file starts with the format's header line
@@ -183,10 +302,9 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"EmptyKeyName", true, "\r\n[HKEY_CURRENT_USER\\A\\\\B]\r\n", 3},
         MalformedCase{"BadDword", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=dword:12345678a\r\n", 3},
         MalformedCase{"BadHexByte", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=hex:01,2g\r\n", 3},
-        MalformedCase{"UnsupportedType", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=hex(7):00,00\r\n",
-                      3},
+        MalformedCase{"BadQwordByte", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=hex(b):01,2g\r\n", 3},
+        MalformedCase{"BadHexType", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=hex(7x):00,00\r\n", 3},
         MalformedCase{"ContinuedPastEnd", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=hex:01,\\", 3},
-        MalformedCase{"ValueDeletion", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=-\r\n", 3},
         MalformedCase{"StrayText", true, "[HKEY_CURRENT_USER\\A]\r\nN=1\r\n", 3},
         MalformedCase{"NotText", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=\"\xff\xfe\xfd\"\r\n", 3}),
     [](const ::testing::TestParamInfo<MalformedCase>& caseInfo) { return caseInfo.param.what; });
