@@ -3,10 +3,12 @@
 #include "cli/commands.h"
 #include "common/bounded_file.h"
 #include "common/error.h"
+#include "common/printable_text.h"
 #include "platform/payroll_store/company_json.h"
 #include "platform/payroll_store/company_store.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTextStream>
 
 namespace quelm::cli {
@@ -76,21 +78,29 @@ int create(const CompanyArguments& arguments) {
     return kDone;
 }
 
+// Every digit the stored number has, not the stream's six.
+QString fullNumber(double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
 void printText(const payroll::CompanyData& company, QTextStream& out) {
     QStringList users;
     for (const payroll::UserData& user : company.users) {
         users << user.name;
     }
-    out << "users: " << users.join(QStringLiteral(", ")) << '\n';
+    // Names come from the file: shown so that they cannot steer a terminal.
+    out << "users: " << printableText(users.join(QStringLiteral(", "))) << '\n';
     for (const payroll::EmployeeData& employee : company.employees) {
-        out << "employee " << employee.reference << ", works number " << employee.worksNumber
-            << ": " << employee.forename << ' ' << employee.surname << " (" << employee.initials
-            << ")\n";
+        out << "employee " << employee.reference << ", works number "
+            << printableText(employee.worksNumber) << ": "
+            << printableText(employee.forename + u' ' + employee.surname + QStringLiteral(" (") +
+                             employee.initials + u')')
+            << '\n';
         for (std::size_t line = 0; line < employee.payments.size(); ++line) {
             const payroll::PaymentLineData& payment = employee.payments[line];
             out << "  line " << line << ": payment " << payment.reference << ", default rate "
-                << payment.defaultRate << ", rate " << payment.rate << ", hours " << payment.hours
-                << '\n';
+                << fullNumber(payment.defaultRate) << ", rate " << fullNumber(payment.rate)
+                << ", hours " << fullNumber(payment.hours) << '\n';
         }
     }
 }

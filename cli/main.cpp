@@ -10,6 +10,7 @@
 #include "cli/settings_command.h"
 #include "common/error.h"
 #include "common/format_settings.h"
+#include "common/printable_text.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -63,11 +64,12 @@ int main(int argc, char* argv[]) {
             try {
                 return command.run(arguments);
             } catch (const quelm::Error& error) {
-                err << "error: " << error.text() << Qt::endl;
+                err << "error: " << quelm::printableText(error.text()) << Qt::endl;
                 return kStopped;
             } catch (const std::exception& error) {
                 // Failures of the platform layers (the database engine's among them).
-                err << "error: " << QString::fromUtf8(error.what()) << Qt::endl;
+                err << "error: " << quelm::printableText(QString::fromUtf8(error.what()))
+                    << Qt::endl;
                 return kStopped;
             }
         }

@@ -6,7 +6,8 @@
 namespace quelm {
 
 std::optional<QByteArray> readBoundedFile(const QString& path, qint64 mostBytes, QString& failure) {
-    if (!QFileInfo(path).isFile()) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
         failure = QStringLiteral("it is not a regular file");
         return std::nullopt;
     }

@@ -14,7 +14,6 @@
 #include "platform/ui/message_seam.h"
 #include "quelm_data/ta_table.h"
 
-
 #include <algorithm>
 
 namespace quelm::exporting {

@@ -1,5 +1,7 @@
 #include "platform/ui/console_message_seam.h"
 
+#include "common/printable_text.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -12,7 +14,7 @@ MessageButton ConsoleMessageSeam::show(const Message& message) {
     QString text = message.text;
     text.replace(QLatin1String("\r\n"), QLatin1String(" "))
         .replace(QLatin1Char('\r'), QLatin1Char(' '));
-    err_ << messageKindName(message.kind) << ": " << text << Qt::endl;
+    err_ << messageKindName(message.kind) << ": " << printableText(text) << Qt::endl;
     if (questionAnswer_ != MessageButton::None && message.buttons.testFlag(questionAnswer_)) {
         return questionAnswer_;
     }
