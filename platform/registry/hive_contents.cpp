@@ -46,10 +46,7 @@ RegistryKey& HiveContents::ensure(const QStringList& components) {
     for (const QString& component : components) {
         std::unique_ptr<Node>& subkey = node->subkeys[component.toCaseFolded()];
         if (!subkey) {
-            const QString& parent = node->key.path();
-            subkey = std::make_unique<Node>(Node{
-                RegistryKey(parent.isEmpty() ? component : parent + QLatin1Char('\\') + component),
-                {}});
+            subkey = std::make_unique<Node>(Node{RegistryKey(component), {}});
         }
         node = subkey.get();
     }
@@ -65,19 +62,42 @@ bool HiveContents::remove(const QString& path) {
     return parent != nullptr && parent->subkeys.erase(components->last().toCaseFolded()) > 0;
 }
 
-std::vector<const RegistryKey*> HiveContents::keysInOrder() const {
-    std::vector<const RegistryKey*> keys;
+std::optional<RegistryKey> HiveContents::copyOf(const QString& path) const {
+    const std::optional<QStringList> components = splitPath(path);
+    if (!components) {
+        return std::nullopt;
+    }
+    const Node* node = root_.get();
+    QStringList created;
+    for (const QString& component : *components) {
+        const auto found = node->subkeys.find(component.toCaseFolded());
+        if (found == node->subkeys.end()) {
+            return std::nullopt;
+        }
+        node = found->second.get();
+        created.append(node->key.path());
+    }
+    RegistryKey copy(created.join(QLatin1Char('\\')));
+    for (const auto& [name, value] : node->key.values()) {
+        copy.set(name, value);
+    }
+    return copy;
+}
+
+void HiveContents::forEachKey(
+    const std::function<void(const QString& path, const RegistryKey& key)>& visit) const {
     // Depth first without recursion, which a deep hive would exhaust.
-    std::vector<const Node*> pending{root_.get()};
+    std::vector<std::pair<const Node*, QString>> pending{{root_.get(), QString()}};
     while (!pending.empty()) {
-        const Node* node = pending.back();
+        auto [node, path] = std::move(pending.back());
         pending.pop_back();
-        keys.push_back(&node->key);
+        visit(path, node->key);
         for (auto subkey = node->subkeys.rbegin(); subkey != node->subkeys.rend(); ++subkey) {
-            pending.push_back(subkey->second.get());
+            const QString& name = subkey->second->key.path();
+            pending.emplace_back(subkey->second.get(),
+                                 path.isEmpty() ? name : path + QLatin1Char('\\') + name);
         }
     }
-    return keys;
 }
 
 }  // namespace quelm

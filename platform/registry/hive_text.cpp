@@ -356,17 +356,17 @@ HiveContents parseHiveText(const QByteArray& bytes, const QString& rootName,
 
 QByteArray formatHiveText(const HiveContents& contents, const QString& rootName) {
     QString text = kHeader + QLatin1String("\r\n\r\n");
-    for (const RegistryKey* key : contents.keysInOrder()) {
+    contents.forEachKey([&](const QString& path, const RegistryKey& key) {
         text += QLatin1Char('[') + rootName;
-        if (!key->path().isEmpty()) {
-            text += QLatin1Char('\\') + key->path();
+        if (!path.isEmpty()) {
+            text += QLatin1Char('\\') + path;
         }
         text += QLatin1String("]\r\n");
-        for (const auto& [name, value] : key->values()) {
+        for (const auto& [name, value] : key.values()) {
             text += valueLine(name, value) + QLatin1String("\r\n");
         }
         text += QLatin1String("\r\n");
-    }
+    });
     return QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom).encode(text);
 }
 

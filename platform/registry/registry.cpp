@@ -111,8 +111,7 @@ QString Registry::hiveFile(Hive hive) const {
 
 std::optional<RegistryKey> Registry::readKey(Hive hive, const QString& key) const {
     const HiveContents contents = readHive(hiveFile(hive), hive);
-    const RegistryKey* found = contents.find(key);
-    return found ? std::optional<RegistryKey>(*found) : std::nullopt;
+    return contents.copyOf(key);
 }
 
 bool Registry::keyExists(Hive hive, const QString& key) const {
