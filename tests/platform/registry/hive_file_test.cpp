@@ -145,21 +145,10 @@ TEST_F(HiveFileTest, TheUsersHiveIsOwnerOnlyOnceWrittenWhateverItWasBefore) {
               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-// As the registry editor exports a customer's settings: every type, and deletions.
-constexpr char kExported[] =
-    "Windows Registry Editor Version 5.00\r\n"
-    "\r\n"
-    "[HKEY_CURRENT_USER\\Old]\r\n"
-    "\"Gone\"=\"soon\"\r\n"
-    "\r\n"
-    "[HKEY_CURRENT_USER\\Old\\Below]\r\n"
-    "\r\n"
-    "[-HKEY_CURRENT_USER\\Old]\r\n"
-    "\r\n"
-    "[HKEY_CURRENT_USER\\A]\r\n"
+// Values of every type the system does not use, as the registry editor exports them.
+constexpr char kOtherTypes[] =
     "\"None\"=hex(0):\r\n"
-    "\"Multi\"=hex(7):41,00,00,00,42,00,00,00,\\\r\n"
-    "  00,00\r\n"
+    "\"Multi\"=hex(7):41,00,00,00,42,00,00,00,00,00\r\n"
     "\"Qword\"=hex(b):01,02,03,04,05,06,07,08\r\n"
     "\"Big\"=hex(5):00,00,00,01\r\n"
     "\"Little\"=hex(4):01,00,00,00\r\n"
@@ -169,13 +158,22 @@ constexpr char kExported[] =
     "\"Odd\"=hex(2):41\r\n"
     "\"Binary\"=hex:ff\r\n"
     "\"Number\"=dword:00000010\r\n"
-    "\"Text\"=\"t\"\r\n"
-    "\"Deleted\"=\"x\"\r\n"
-    "\"Deleted\"=-\r\n"
-    "\r\n";
+    "\"Text\"=\"t\"\r\n";
 
 TEST_F(HiveFileTest, ReadsEveryValueTypeAndWritesBackWhatItDoesNotUse) {
-    writeFile(QStringLiteral("registry/HKEY_CURRENT_USER.reg"), kExported);
+    // With deletions, as an export that is meant to be imported holds them.
+    writeFile(QStringLiteral("registry/HKEY_CURRENT_USER.reg"),
+              QByteArray("Windows Registry Editor Version 5.00\r\n"
+                         "\r\n"
+                         "[HKEY_CURRENT_USER\\Old]\r\n"
+                         "\"Gone\"=\"soon\"\r\n"
+                         "\r\n"
+                         "[HKEY_CURRENT_USER\\Old\\Below]\r\n"
+                         "\r\n"
+                         "[-HKEY_CURRENT_USER\\Old]\r\n"
+                         "\r\n"
+                         "[HKEY_CURRENT_USER\\A]\r\n") +
+                  kOtherTypes + "\"Deleted\"=\"x\"\r\n\"Deleted\"=-\r\n");
     Registry hives = registry();
     EXPECT_EQ(hives.value(Hive::CurrentUser, QStringLiteral("A"), QStringLiteral("multi")),
               RegistryValue::other(7, QByteArray("A\0\0\0B\0\0\0\0\0", 10)));
@@ -194,21 +192,9 @@ TEST_F(HiveFileTest, ReadsEveryValueTypeAndWritesBackWhatItDoesNotUse) {
                                              "\r\n"
                                              "[HKEY_CURRENT_USER]\r\n"
                                              "\r\n"
-                                             "[HKEY_CURRENT_USER\\A]\r\n"
-                                             "\"None\"=hex(0):\r\n"
-                                             "\"Multi\"=hex(7):41,00,00,00,42,00,00,00,00,00\r\n"
-                                             "\"Qword\"=hex(b):01,02,03,04,05,06,07,08\r\n"
-                                             "\"Big\"=hex(5):00,00,00,01\r\n"
-                                             "\"Little\"=hex(4):01,00,00,00\r\n"
-                                             "\"Link\"=hex(6):41,00\r\n"
-                                             "\"Resources\"=hex(8):01\r\n"
-                                             "\"Requirements\"=hex(a):02\r\n"
-                                             "\"Odd\"=hex(2):41\r\n"
-                                             "\"Binary\"=hex:ff\r\n"
-                                             "\"Number\"=dword:00000010\r\n"
-                                             "\"Text\"=\"t\"\r\n"
-                                             "\"User\"=\"MANAGER\"\r\n"
-                                             "\r\n"));
+                                             "[HKEY_CURRENT_USER\\A]\r\n") +
+                                  QString::fromLatin1(kOtherTypes) +
+                                  QStringLiteral("\"User\"=\"MANAGER\"\r\n\r\n"));
 }
 
 // The data may be the scrambled password: an error names the file, line and value only.
