@@ -1,11 +1,14 @@
 #include "cli/company_command.h"
 
 #include "cli/command_line.h"
+#include "common/bounded_file.h"
 #include "common/error.h"
+#include "common/printable_text.h"
 #include "platform/payroll_store/company_json.h"
 #include "platform/payroll_store/company_store.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTextStream>
 
 #include <optional>
@@ -51,13 +54,15 @@ std::optional<CompanyArguments> readArguments(const QString& action, const QStri
 }
 
 int create(const CompanyArguments& arguments) {
-    QFile source(arguments.from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        throw Error(QStringLiteral("Cannot read %1: %2").arg(arguments.from, source.errorString()));
+    QString failure;
+    const std::optional<QByteArray> json =
+        readBoundedFile(arguments.from, payroll::kMostCompanyJsonBytes, failure);
+    if (!json) {
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(arguments.from, failure));
     }
     payroll::CompanyData company;
     try {
-        company = payroll::parseCompanyJson(source.readAll());
+        company = payroll::parseCompanyJson(*json);
     } catch (const Error& error) {
         throw Error(arguments.from + QStringLiteral(": ") + error.text());
     }
@@ -69,21 +74,29 @@ int create(const CompanyArguments& arguments) {
     return kDone;
 }
 
+// Every digit the stored number has, not the stream's six.
+QString fullNumber(double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
 void printText(const payroll::CompanyData& company, QTextStream& out) {
     QStringList users;
     for (const payroll::UserData& user : company.users) {
         users << user.name;
     }
-    out << "users: " << users.join(QStringLiteral(", ")) << '\n';
+    // Names come from the file: shown so that they cannot steer a terminal.
+    out << "users: " << printableText(users.join(QStringLiteral(", "))) << '\n';
     for (const payroll::EmployeeData& employee : company.employees) {
-        out << "employee " << employee.reference << ", works number " << employee.worksNumber
-            << ": " << employee.forename << ' ' << employee.surname << " (" << employee.initials
-            << ")\n";
+        out << "employee " << employee.reference << ", works number "
+            << printableText(employee.worksNumber) << ": "
+            << printableText(employee.forename + u' ' + employee.surname + QStringLiteral(" (") +
+                             employee.initials + u')')
+            << '\n';
         for (std::size_t line = 0; line < employee.payments.size(); ++line) {
             const payroll::PaymentLineData& payment = employee.payments[line];
             out << "  line " << line << ": payment " << payment.reference << ", default rate "
-                << payment.defaultRate << ", rate " << payment.rate << ", hours " << payment.hours
-                << '\n';
+                << fullNumber(payment.defaultRate) << ", rate " << fullNumber(payment.rate)
+                << ", hours " << fullNumber(payment.hours) << '\n';
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "cli/demo_command.h"
 
 #include "cli/command_line.h"
+#include "common/checked_save_file.h"
 #include "common/error.h"
 #include "common/windows1252.h"
 #include "demo/demo_company.h"
@@ -12,7 +13,6 @@
 #include <QDate>
 #include <QDir>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace quelm::cli {
@@ -65,10 +65,9 @@ void pointSettingsAt(const QString& store, const QString& password) {
 }
 
 void writeExportFile(const QString& path) {
-    QSaveFile file(path);
     const QByteArray bytes = toWindows1252(QString::fromLatin1(kExportLines));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    if (const std::optional<QString> cause = saveFileContents(path, bytes)) {
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, *cause));
     }
 }
 

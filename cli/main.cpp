@@ -13,6 +13,7 @@
 #include "cli/upgrade_command.h"
 #include "common/error.h"
 #include "common/format_settings.h"
+#include "common/printable_text.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -57,10 +58,10 @@ int runCommand(const Command& command, const QStringList& arguments) {
         err << "error: " << error.command << ": " << error.text << "\nusage: quelm-payroll "
             << error.usage << Qt::endl;
     } catch (const quelm::Error& error) {
-        err << "error: " << error.text() << Qt::endl;
+        err << "error: " << quelm::printableText(error.text()) << Qt::endl;
     } catch (const std::exception& error) {
         // Failures of the platform layers (the database engine's among them).
-        err << "error: " << QString::fromUtf8(error.what()) << Qt::endl;
+        err << "error: " << quelm::printableText(QString::fromUtf8(error.what())) << Qt::endl;
     }
     return kStopped;
 }

@@ -15,7 +15,7 @@ set(layer_rules
     link/forms=3 export/forms=3
     cli=4 remote_link=4 dev_tools=4)
 set(deliverables vantrel ostrum plimsey ferrobin cadwick trimbo pellory)
-set(unchecked_folders tests bench docs scripts cmake out)
+set(unchecked_folders tests bench fuzz docs scripts cmake out)
 
 # The layer number of a file or folder path relative to the source tree; -1 when no rule names it.
 function(layer_of path out)

@@ -1,5 +1,6 @@
 #include "export/t_payroll_lnk.h"
 
+#include "common/checked_save_file.h"
 #include "common/day_numbers.h"
 #include "common/error.h"
 #include "export/employee_query.h"
@@ -12,8 +13,6 @@
 #include "platform/db/session.h"
 #include "platform/ui/message_seam.h"
 #include "quelm_data/ta_table.h"
-
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -191,24 +190,24 @@ bool TPayrollLnk::WriteExportFile() {
 }
 
 void TPayrollLnk::writeRecords(const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw Error(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+    CheckedSaveFile file(path);
+    if (!file.open()) {
+        throw Error(QStringLiteral("Cannot create %1: %2").arg(path, file.failure()));
     }
     const std::array<QString, kRateCount> codes = RateCodes;
     const bool zeroHours = OutputZeroHours;
     for (const TEmpListObj& employee : employees_) {
         const QByteArray records = PayrollExportRecords(employee, codes, zeroHours);
-        if (file.write(records) != records.size()) {
-            throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        if (!file.write(records)) {
+            throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.failure()));
         }
         recordsWritten_ += static_cast<int>(
             std::count_if(employee.Hours.begin(), employee.Hours.end(),
                           [&](double seconds) { return isExported(seconds, zeroHours); }));
         setup_.view.stepProgress();
     }
-    if (!file.flush() || !file.commit()) {
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    if (!file.commit()) {
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.failure()));
     }
 }
 

@@ -1,10 +1,10 @@
 #include "link/error_list_file.h"
 
+#include "common/checked_save_file.h"
 #include "common/error.h"
 #include "common/windows1252.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace quelm::link {
 
@@ -14,10 +14,9 @@ void saveErrorList(const QString& path, const QStringList& errors) {
         bytes.append(toWindows1252(error));
         bytes.append("\r\n");
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (const std::optional<QString> cause = saveFileContents(path, bytes)) {
         throw Error(QStringLiteral("Cannot create file \"%1\". %2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+                        .arg(QDir::toNativeSeparators(path), *cause));
     }
 }
 

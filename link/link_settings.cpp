@@ -1,6 +1,7 @@
 #include "link/link_settings.h"
 
 #include "common/error.h"
+#include "common/windows1252.h"
 #include "link/scramble.h"
 #include "platform/registry/registry.h"
 
@@ -266,6 +267,12 @@ SetupSettings toSetupSettings(const LinkSettings& loaded) {
 void saveSetupSettings(Registry& registry, const SetupSettings& settings) {
     // A bad key setting stops the save before anything is written.
     const QString scrambleKey = readScrambleKey(registry);
+    // Stored as '?', such a character would make a password nobody can type.
+    if (fromWindows1252(toWindows1252(settings.password)) != settings.password) {
+        throw Error(
+            QStringLiteral("The password holds a character that cannot be stored: only "
+                           "characters of the Windows-1252 code page can"));
+    }
     const auto write = [&](const QString& name, const QString& text) {
         registry.writeString(Hive::CurrentUser, kKey, name, text);
     };

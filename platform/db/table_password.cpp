@@ -39,6 +39,13 @@ std::optional<StoredPassword> readStoredPassword(const EngineConnection& connect
         throw EngineError(EngineErrorCode::General,
                           QStringLiteral("The table's password record is malformed."));
     }
+    if (stored.iterations > kMostPbkdf2Iterations) {
+        throw EngineError(EngineErrorCode::General,
+                          QStringLiteral("The table's password record asks for %1 iterations; at "
+                                         "most %2 are allowed.")
+                              .arg(stored.iterations)
+                              .arg(kMostPbkdf2Iterations));
+    }
     return stored;
 }
 

@@ -6,11 +6,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace quelm::payroll {
 
@@ -51,7 +54,13 @@ public:
         if (!value.isString()) {
             refuse(fieldPlace(QLatin1String(field)), QStringLiteral("must be a string"));
         }
-        return value.toString();
+        QString text = value.toString();
+        // Half of a surrogate pair is no character: stored, it would become "?".
+        if (!text.isValidUtf16()) {
+            refuse(fieldPlace(QLatin1String(field)),
+                   QStringLiteral("holds half of a UTF-16 surrogate pair"));
+        }
+        return text;
     }
 
     double number(const char* field) const {
@@ -169,6 +178,52 @@ std::vector<EmployeeData> readEmployees(const ObjectReader& company) {
     return result;
 }
 
+// The first name an object of `json` (well-formed) has twice, where the second stands: Qt's
+// reader keeps only the last, and what the first held would be lost unseen.
+std::optional<QString> duplicateKey(const QByteArray& json) {
+    struct Level {
+        bool object = false;
+        bool nameNext = false;
+        QSet<QString> names;
+    };
+    std::vector<Level> levels;
+    for (qsizetype at = 0; at < json.size(); ++at) {
+        const char character = json.at(at);
+        if (character == '{' || character == '[') {
+            levels.push_back({character == '{', character == '{', {}});
+        } else if (character == '}' || character == ']') {
+            levels.pop_back();
+        } else if (character == ',' && !levels.empty() && levels.back().object) {
+            levels.back().nameNext = true;
+        } else if (character == '"') {
+            const qsizetype start = at;
+            for (++at; json.at(at) != '"'; ++at) {
+                at += json.at(at) == '\\' ? 1 : 0;
+            }
+            if (levels.empty() || !levels.back().nameNext) {
+                continue;
+            }
+            levels.back().nameNext = false;
+            // The name as Qt reads it, escapes and all.
+            const QString name =
+                QJsonDocument::fromJson('[' + json.mid(start, at + 1 - start) + ']')
+                    .array()
+                    .at(0)
+                    .toString();
+            if (levels.back().names.contains(name)) {
+                const QByteArray before = json.left(start);
+                return QStringLiteral(
+                           "line %1, column %2: the name \"%3\" stands twice in one object")
+                    .arg(before.count('\n') + 1)
+                    .arg(start - before.lastIndexOf('\n'))
+                    .arg(name);
+            }
+            levels.back().names.insert(name);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 CompanyData parseCompanyJson(const QByteArray& json) {
@@ -176,6 +231,9 @@ CompanyData parseCompanyJson(const QByteArray& json) {
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError) {
         throw Error(badJson(json, error));
+    }
+    if (const std::optional<QString> duplicate = duplicateKey(json)) {
+        throw Error(QStringLiteral("bad JSON at ") + *duplicate);
     }
     if (!document.isObject()) {
         throw Error(QStringLiteral("the company must be a JSON object"));

@@ -6,6 +6,9 @@
 
 namespace quelm::payroll {
 
+// A company form longer than this is refused unread.
+inline constexpr qint64 kMostCompanyJsonBytes = 64 * 1024 * 1024;
+
 // The company form in JSON (docs/payroll-company.md):
 // {"users":[{"name":..,"password":..}],"employees":[{"reference":..,"works_number":..,
 //  "forename":..,"surname":..,"initials":..,"payments":[{"reference":..,"default_rate":..,

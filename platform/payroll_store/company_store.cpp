@@ -13,8 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -99,6 +102,35 @@ ORDER BY e.position, l.position
     return company;
 }
 
+// Files a create of `target` that was killed left behind: its temporary company and that one's
+// sidecars, holding hashes and names. A create in progress holds a lock on its temporary file, so
+// only those nobody holds are removed.
+void removeStaleBuilds(const QFileInfo& target) {
+    const QDir folder = target.absoluteDir();
+    const QRegularExpression built(QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$")
+                                       .arg(QRegularExpression::escape(target.fileName())));
+    const QStringList entries =
+        folder.entryList({QLatin1Char('.') + target.fileName() + QStringLiteral(".*")},
+                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        if (!built.match(entry).hasMatch()) {
+            continue;
+        }
+        const QString stale = folder.filePath(entry);
+        const int descriptor = ::open(QFile::encodeName(stale).constData(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) {
+            continue;
+        }
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+            for (const QString& sidecar : kSidecars) {
+                QFile::remove(stale + sidecar);
+            }
+            QFile::remove(stale);
+        }
+        ::close(descriptor);
+    }
+}
+
 QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
@@ -138,12 +170,17 @@ void createCompanyStore(const QString& storePath, const CompanyData& company, bo
     if (!replaceExisting && target.exists()) {
         throw Error(QStringLiteral("%1 already exists").arg(storePath));
     }
+    removeStaleBuilds(target);
+    // Owner-only, as SQLite's sidecars of it will be.
     QTemporaryFile built(
         target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
     if (!built.open()) {
         throw Error(QStringLiteral("Cannot create %1: %2").arg(storePath, built.errorString()));
     }
-    built.close();
+    // Held until the file is in place, so that no other create takes it for a stale one.
+    if (::flock(built.handle(), LOCK_EX | LOCK_NB) != 0) {
+        throw Error(QStringLiteral("Cannot create %1: %2").arg(storePath, systemError()));
+    }
     const QString builtPath = built.fileName();
     const auto removeSidecars = [&] {
         for (const QString& sidecar : kSidecars) {

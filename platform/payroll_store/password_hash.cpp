@@ -1,6 +1,8 @@
 #include "platform/payroll_store/password_hash.h"
 
 #include "platform/crypto/pbkdf2.h"
+#include "platform/payroll_objects/status_codes.h"
+#include "platform/payroll_store/store_failure.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>
@@ -61,6 +63,13 @@ QString hashPassword(const QString& password, int iterations) {
 
 bool passwordMatches(const QString& password, const QString& encoded) {
     const DecodedHash stored = decode(encoded);
+    if (stored.iterations > kMostPbkdf2Iterations) {
+        throw StoreFailure(kUnspecifiedError,
+                           QStringLiteral("The stored password hash asks for %1 iterations; at "
+                                          "most %2 are allowed")
+                               .arg(stored.iterations)
+                               .arg(kMostPbkdf2Iterations));
+    }
     return stored.iterations > 0 &&
            sameBytes(pbkdf2HmacSha256(password.toUtf8(), stored.salt, stored.iterations),
                      stored.hash);

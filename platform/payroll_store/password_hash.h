@@ -13,7 +13,8 @@ inline constexpr int kPasswordIterations = 100000;
 // without breaking stored companies.
 QString hashPassword(const QString& password, int iterations = kPasswordIterations);
 
-// Whether `password` matches `encoded`; false for a text that is not such a hash.
+// Whether `password` matches `encoded`; false for a text that is not such a hash. A hash whose
+// count is above kMostPbkdf2Iterations throws StoreFailure.
 bool passwordMatches(const QString& password, const QString& encoded);
 
 // A hash that no password matches, at the cost of `like` (a hash of the same company; the default

@@ -1,5 +1,6 @@
 #include "platform/profile/profile_file.h"
 
+#include "common/checked_save_file.h"
 #include "common/error.h"
 #include "common/windows1252.h"
 #include "platform/file_lock/byte_range_lock_file.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <chrono>
@@ -54,12 +54,8 @@ ProfileText readProfileForChange(const QString& path) {
 }
 
 void writeProfile(const QString& path, const ProfileText& text) {
-    QSaveFile output(path);
-    const QByteArray bytes = toWindows1252(text.format());
-    if (!output.open(QIODevice::WriteOnly) || output.write(bytes) != bytes.size() ||
-        !output.flush() || !output.commit()) {
-        throw Error(
-            QStringLiteral("Cannot write the ini file %1: %2").arg(path, output.errorString()));
+    if (const std::optional<QString> cause = saveFileContents(path, toWindows1252(text.format()))) {
+        throw Error(QStringLiteral("Cannot write the ini file %1: %2").arg(path, *cause));
     }
 }
 

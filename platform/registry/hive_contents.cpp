@@ -4,9 +4,7 @@
 
 namespace quelm {
 
-HiveContents::HiveContents() {
-    keys_.emplace(QStringList(), RegistryKey());
-}
+HiveContents::HiveContents() : root_(std::make_unique<Node>()) {}
 
 std::optional<QStringList> HiveContents::splitPath(const QString& path) {
     if (path.isEmpty()) {
@@ -21,22 +19,22 @@ std::optional<QStringList> HiveContents::splitPath(const QString& path) {
     return components;
 }
 
-QStringList HiveContents::folded(const QStringList& components) {
-    QStringList result;
-    result.reserve(components.size());
+const HiveContents::Node* HiveContents::findNode(const QStringList& components) const {
+    const Node* node = root_.get();
     for (const QString& component : components) {
-        result.append(component.toCaseFolded());
+        const auto found = node->subkeys.find(component.toCaseFolded());
+        if (found == node->subkeys.end()) {
+            return nullptr;
+        }
+        node = found->second.get();
     }
-    return result;
+    return node;
 }
 
 const RegistryKey* HiveContents::find(const QString& path) const {
     const std::optional<QStringList> components = splitPath(path);
-    if (!components) {
-        return nullptr;
-    }
-    const auto found = keys_.find(folded(*components));
-    return found == keys_.end() ? nullptr : &found->second;
+    const Node* node = components ? findNode(*components) : nullptr;
+    return node ? &node->key : nullptr;
 }
 
 RegistryKey* HiveContents::find(const QString& path) {
@@ -44,20 +42,15 @@ RegistryKey* HiveContents::find(const QString& path) {
 }
 
 RegistryKey& HiveContents::ensure(const QStringList& components) {
-    auto key = keys_.begin();  // the root
-    QString path;
-    for (qsizetype depth = 1; depth <= components.size(); ++depth) {
-        const QStringList prefix = components.first(depth);
-        auto found = keys_.find(folded(prefix));
-        if (found == keys_.end()) {
-            const QString created =
-                path.isEmpty() ? prefix.last() : path + QLatin1Char('\\') + prefix.last();
-            found = keys_.emplace(folded(prefix), RegistryKey(created)).first;
+    Node* node = root_.get();
+    for (const QString& component : components) {
+        std::unique_ptr<Node>& subkey = node->subkeys[component.toCaseFolded()];
+        if (!subkey) {
+            subkey = std::make_unique<Node>(Node{RegistryKey(component), {}});
         }
-        key = found;
-        path = key->second.path();
+        node = subkey.get();
     }
-    return key->second;
+    return node->key;
 }
 
 bool HiveContents::remove(const QString& path) {
@@ -65,23 +58,46 @@ bool HiveContents::remove(const QString& path) {
     if (!components || components->isEmpty()) {
         return false;
     }
-    const QStringList prefix = folded(*components);
-    bool removed = false;
-    for (auto key = keys_.lower_bound(prefix);
-         key != keys_.end() && key->first.mid(0, prefix.size()) == prefix;) {
-        key = keys_.erase(key);
-        removed = true;
-    }
-    return removed;
+    Node* parent = const_cast<Node*>(findNode(components->first(components->size() - 1)));
+    return parent != nullptr && parent->subkeys.erase(components->last().toCaseFolded()) > 0;
 }
 
-std::vector<const RegistryKey*> HiveContents::keysInOrder() const {
-    std::vector<const RegistryKey*> keys;
-    keys.reserve(keys_.size());
-    for (const auto& [folded, key] : keys_) {
-        keys.push_back(&key);
+std::optional<RegistryKey> HiveContents::copyOf(const QString& path) const {
+    const std::optional<QStringList> components = splitPath(path);
+    if (!components) {
+        return std::nullopt;
     }
-    return keys;
+    const Node* node = root_.get();
+    QStringList created;
+    for (const QString& component : *components) {
+        const auto found = node->subkeys.find(component.toCaseFolded());
+        if (found == node->subkeys.end()) {
+            return std::nullopt;
+        }
+        node = found->second.get();
+        created.append(node->key.path());
+    }
+    RegistryKey copy(created.join(QLatin1Char('\\')));
+    for (const auto& [name, value] : node->key.values()) {
+        copy.set(name, value);
+    }
+    return copy;
+}
+
+void HiveContents::forEachKey(
+    const std::function<void(const QString& path, const RegistryKey& key)>& visit) const {
+    // Depth first without recursion, which a deep hive would exhaust.
+    std::vector<std::pair<const Node*, QString>> pending{{root_.get(), QString()}};
+    while (!pending.empty()) {
+        auto [node, path] = std::move(pending.back());
+        pending.pop_back();
+        visit(path, node->key);
+        for (auto subkey = node->subkeys.rbegin(); subkey != node->subkeys.rend(); ++subkey) {
+            const QString& name = subkey->second->key.path();
+            pending.emplace_back(subkey->second.get(),
+                                 path.isEmpty() ? name : path + QLatin1Char('\\') + name);
+        }
+    }
 }
 
 }  // namespace quelm

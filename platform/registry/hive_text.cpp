@@ -11,6 +11,8 @@ namespace {
 
 const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
 constexpr qsizetype kHexLineWidth = 80;
+// The registry's own limit: deeper paths cannot be created there.
+constexpr qsizetype kMostKeyLevels = 512;
 
 // A problem in the line being read; the parser adds the file and line.
 struct LineProblem {
@@ -85,17 +87,18 @@ QByteArray readHexBytes(const QString& data) {
     for (const QString& item : data.split(QLatin1Char(','))) {
         const QString digits = item.trimmed();
         if (digits.size() > 2 || !isHexDigits(digits)) {
-            throw LineProblem{QStringLiteral("'%1' is not a hexadecimal byte").arg(digits)};
+            throw LineProblem{QStringLiteral("the data is not hexadecimal bytes")};
         }
         bytes.append(static_cast<char>(digits.toUInt(nullptr, 16)));
     }
     return bytes;
 }
 
+constexpr std::uint32_t kStringType = 1;
+constexpr std::uint32_t kExpandStringType = 2;
+constexpr std::uint32_t kBinaryType = 3;
+
 QString utf16Text(const QByteArray& bytes) {
-    if (bytes.size() % 2 != 0) {
-        throw LineProblem{QStringLiteral("a string in hex form has an odd number of bytes")};
-    }
     QString text = QStringDecoder(QStringDecoder::Utf16LE).decode(bytes);
     if (text.endsWith(QChar(0))) {
         text.chop(1);
@@ -103,18 +106,43 @@ QString utf16Text(const QByteArray& bytes) {
     return text;
 }
 
-RegistryValue readHexValue(const QString& kind, const QString& data) {
-    const QByteArray bytes = readHexBytes(data);
+// "hex" or "hex(N)" with N the registry's type number in hexadecimal.
+std::uint32_t typeNumber(const QString& kind) {
     if (kind == QLatin1String("hex")) {
-        return RegistryValue::binary(bytes);
+        return kBinaryType;
     }
-    if (kind == QLatin1String("hex(1)")) {
-        return RegistryValue::string(utf16Text(bytes));
+    const QStringView number = QStringView(kind).sliced(3);
+    if (!number.startsWith(u'(') || !number.endsWith(u')') || number.size() > 10 ||
+        !isHexDigits(number.sliced(1, number.size() - 2))) {
+        throw LineProblem{QStringLiteral("expected hex: or hex(<type>):")};
     }
-    if (kind == QLatin1String("hex(2)")) {
-        return RegistryValue::expandString(utf16Text(bytes));
+    return number.sliced(1, number.size() - 2).toUInt(nullptr, 16);
+}
+
+// Strings of an odd number of bytes cannot be read as text: they are kept as they are.
+RegistryValue readHexValue(const QString& kind, const QString& data) {
+    const std::uint32_t type = typeNumber(kind);
+    const QByteArray bytes = readHexBytes(data);
+    const bool text = bytes.size() % 2 == 0;
+    switch (type) {
+        case kBinaryType:
+            return RegistryValue::binary(bytes);
+        case kStringType:
+            return text ? RegistryValue::string(utf16Text(bytes))
+                        : RegistryValue::other(type, bytes);
+        case kExpandStringType:
+            return text ? RegistryValue::expandString(utf16Text(bytes))
+                        : RegistryValue::other(type, bytes);
+        default:
+            return RegistryValue::other(type, bytes);
     }
-    throw LineProblem{QStringLiteral("the value type %1 is not supported").arg(kind)};
+}
+
+QString quoted(const QString& text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
 class Parser {
@@ -159,9 +187,11 @@ private:
         if (!line.endsWith(QLatin1Char(']'))) {
             throw LineProblem{QStringLiteral("a key line must end with ]")};
         }
-        const QString path = line.mid(1, line.size() - 2);
-        if (path.startsWith(QLatin1Char('-'))) {
-            throw LineProblem{QStringLiteral("key deletions do not belong in a hive file")};
+        QString path = line.mid(1, line.size() - 2);
+        // [-key] deletes the key and its subkeys.
+        const bool deletion = path.startsWith(QLatin1Char('-'));
+        if (deletion) {
+            path.remove(0, 1);
         }
         QString below;
         if (path.startsWith(rootName_ + QLatin1Char('\\'), Qt::CaseInsensitive)) {
@@ -173,7 +203,16 @@ private:
         if (!components) {
             throw LineProblem{QStringLiteral("the key path has an empty name")};
         }
-        key_ = &contents_.ensure(*components);
+        if (components->size() > kMostKeyLevels) {
+            throw LineProblem{
+                QStringLiteral("the key path is deeper than %1 levels").arg(kMostKeyLevels)};
+        }
+        if (deletion) {
+            contents_.remove(below);
+            key_ = nullptr;
+        } else {
+            key_ = &contents_.ensure(*components);
+        }
     }
 
     void readValueLine(const QString& line) {
@@ -191,10 +230,22 @@ private:
         if (equals < 0 || !line.mid(position, equals - position).trimmed().isEmpty()) {
             throw LineProblem{QStringLiteral("expected = after the value name")};
         }
-        key_->set(name, readData(line.mid(equals + 1).trimmed()));
+        const QString data = line.mid(equals + 1).trimmed();
+        // "name"=- deletes the value.
+        if (data == QLatin1String("-")) {
+            key_->remove(name);
+            return;
+        }
+        try {
+            key_->set(name, readData(data));
+        } catch (const LineProblem& problem) {
+            // The data may be a secret: the error names the value, never its data.
+            const QString shown = name.isEmpty() ? QStringLiteral("@") : quoted(name);
+            throw LineProblem{QStringLiteral("value %1: %2").arg(shown, problem.text)};
+        }
     }
 
-    RegistryValue readData(QString data) {
+    RegistryValue readData(const QString& data) {
         if (data.startsWith(QLatin1Char('"'))) {
             qsizetype position = 0;
             const QString text = readQuoted(data, position);
@@ -228,9 +279,6 @@ private:
             }
             return readHexValue(kind, bytes);
         }
-        if (data == QLatin1String("-")) {
-            throw LineProblem{QStringLiteral("value deletions do not belong in a hive file")};
-        }
         throw LineProblem{QStringLiteral("unrecognised value data")};
     }
 
@@ -240,13 +288,6 @@ private:
     HiveContents contents_;
     RegistryKey* key_ = nullptr;
 };
-
-QString quoted(const QString& text) {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-        .replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
 
 // "prefix" followed by the bytes as comma-separated hexadecimal, wrapped with a trailing
 // backslash before the line grows past 80 characters.
@@ -288,6 +329,9 @@ QString valueLine(const QString& name, const RegistryValue& value) {
             return prefix + QStringLiteral("dword:%1").arg(value.number, 8, 16, QLatin1Char('0'));
         case RegistryType::Binary:
             return hexData(prefix + QStringLiteral("hex:"), value.bytes);
+        case RegistryType::Other:
+            return hexData(prefix + QStringLiteral("hex(%1):").arg(value.number, 0, 16),
+                           value.bytes);
     }
     return prefix;
 }
@@ -312,17 +356,17 @@ HiveContents parseHiveText(const QByteArray& bytes, const QString& rootName,
 
 QByteArray formatHiveText(const HiveContents& contents, const QString& rootName) {
     QString text = kHeader + QLatin1String("\r\n\r\n");
-    for (const RegistryKey* key : contents.keysInOrder()) {
+    contents.forEachKey([&](const QString& path, const RegistryKey& key) {
         text += QLatin1Char('[') + rootName;
-        if (!key->path().isEmpty()) {
-            text += QLatin1Char('\\') + key->path();
+        if (!path.isEmpty()) {
+            text += QLatin1Char('\\') + path;
         }
         text += QLatin1String("]\r\n");
-        for (const auto& [name, value] : key->values()) {
+        for (const auto& [name, value] : key.values()) {
             text += valueLine(name, value) + QLatin1String("\r\n");
         }
         text += QLatin1String("\r\n");
-    }
+    });
     return QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom).encode(text);
 }
 

@@ -9,7 +9,9 @@ namespace quelm {
 
 // The registry export format that hive files are kept in: "Windows Registry Editor Version 5.00",
 // then "[<root>\<key path>]" sections with "Name"="text", @= for the default value, dword:,
-// hex(2): (expandable strings), hex(1): (strings with line breaks) and hex: (binary) values.
+// hex(2): (expandable strings), hex(1): (strings with line breaks), hex: (binary) and every
+// other hex(<type>): value, which is kept as it is; [-<key>] and "Name"=- delete what was read
+// before them. Key paths are at most 512 levels deep, as in the registry.
 
 // Reads UTF-16 (with its byte order mark) or UTF-8 text. An empty file is an empty hive; anything
 // else that is not in the format throws quelm::Error naming `fileName` and the line.

@@ -1,5 +1,7 @@
 #include "platform/registry/registry.h"
 
+#include "common/bounded_file.h"
+#include "common/checked_save_file.h"
 #include "common/error.h"
 #include "platform/registry/hive_contents.h"
 #include "platform/registry/hive_lock.h"
@@ -8,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace quelm {
@@ -27,31 +28,31 @@ QString rootName(Hive hive) {
     return {};
 }
 
+// Far more than the settings of any installation need.
+constexpr qint64 kMostHiveBytes = 64 * 1024 * 1024;
+
 // A missing file is an empty hive.
 HiveContents readHive(const QString& file, Hive hive) {
-    QFile input(file);
-    if (!input.exists()) {
+    if (!QFileInfo(file).exists()) {
         return {};
     }
-    if (!input.open(QIODevice::ReadOnly)) {
-        throw Error(
-            QStringLiteral("Cannot read registry file %1: %2").arg(file, input.errorString()));
+    QString failure;
+    const std::optional<QByteArray> bytes = readBoundedFile(file, kMostHiveBytes, failure);
+    if (!bytes) {
+        throw Error(QStringLiteral("Cannot read registry file %1: %2").arg(file, failure));
     }
-    return parseHiveText(input.readAll(), rootName(hive), file);
+    return parseHiveText(*bytes, rootName(hive), file);
 }
 
-bool writeHive(const QString& file, Hive hive, const HiveContents& contents) {
-    QSaveFile output(file);
-    const bool created = !QFile::exists(file);
-    if (!output.open(QIODevice::WriteOnly)) {
-        return false;
+// Returns the cause of a failure.
+std::optional<QString> writeHive(const QString& file, Hive hive, const HiveContents& contents) {
+    // The user's hive holds the scrambled payroll password, which only obscures it: the file's
+    // permissions are what protects it, whatever they were before.
+    std::optional<QFileDevice::Permissions> permissions;
+    if (hive == Hive::CurrentUser) {
+        permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     }
-    // The user's hive holds the scrambled payroll password: keep a new one private.
-    if (created && hive == Hive::CurrentUser) {
-        output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    output.write(formatHiveText(contents, rootName(hive)));
-    return output.commit();
+    return saveFileContents(file, formatHiveText(contents, rootName(hive)), permissions);
 }
 
 // One change: under the hive's lock, read the file afresh, let `change` apply itself (it returns
@@ -67,8 +68,8 @@ bool changeHive(const QString& file, Hive hive, const QString& failure, Change c
     if (!change(contents)) {
         return false;
     }
-    if (!writeHive(file, hive, contents)) {
-        throw Error(failure);
+    if (const std::optional<QString> cause = writeHive(file, hive, contents)) {
+        throw Error(QStringLiteral("%1: cannot write %2: %3").arg(failure, file, *cause));
     }
     return true;
 }
@@ -110,8 +111,7 @@ QString Registry::hiveFile(Hive hive) const {
 
 std::optional<RegistryKey> Registry::readKey(Hive hive, const QString& key) const {
     const HiveContents contents = readHive(hiveFile(hive), hive);
-    const RegistryKey* found = contents.find(key);
-    return found ? std::optional<RegistryKey>(*found) : std::nullopt;
+    return contents.copyOf(key);
 }
 
 bool Registry::keyExists(Hive hive, const QString& key) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -14,18 +15,21 @@ namespace quelm {
 
 enum class Hive { CurrentUser, LocalMachine, ClassesRoot };
 
-enum class RegistryType { String, ExpandString, DWord, Binary };
+// `Other` is any further type of the registry (multi-strings, big-endian numbers, 64-bit numbers,
+// ...): kept as its type number and bytes, so that it is written back as it was read.
+enum class RegistryType { String, ExpandString, DWord, Binary, Other };
 
 struct RegistryValue {
     RegistryType type = RegistryType::String;
     QString text;              // String, ExpandString
-    std::uint32_t number = 0;  // DWord
-    QByteArray bytes;          // Binary
+    std::uint32_t number = 0;  // DWord; the type number of Other
+    QByteArray bytes;          // Binary, Other
 
     static RegistryValue string(const QString& text);
     static RegistryValue expandString(const QString& text);
     static RegistryValue dword(std::uint32_t number);
     static RegistryValue binary(const QByteArray& bytes);
+    static RegistryValue other(std::uint32_t typeNumber, const QByteArray& bytes);
 
     bool operator==(const RegistryValue&) const = default;
 };
@@ -55,6 +59,8 @@ private:
 
     QString path_;
     std::vector<std::pair<QString, RegistryValue>> values_;
+    // Case-folded name to index in values_, so that a key of many values reads in linear time.
+    QHash<QString, std::size_t> positions_;
 };
 
 // The registry: one text file per hive in the registry export format. Key paths use '\' and are

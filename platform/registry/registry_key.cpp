@@ -30,6 +30,14 @@ RegistryValue RegistryValue::binary(const QByteArray& bytes) {
     return value;
 }
 
+RegistryValue RegistryValue::other(std::uint32_t typeNumber, const QByteArray& bytes) {
+    RegistryValue value;
+    value.type = RegistryType::Other;
+    value.number = typeNumber;
+    value.bytes = bytes;
+    return value;
+}
+
 QStringList RegistryKey::valueNames() const {
     QStringList names;
     names.reserve(static_cast<qsizetype>(values_.size()));
@@ -40,11 +48,7 @@ QStringList RegistryKey::valueNames() const {
 }
 
 std::size_t RegistryKey::position(const QString& name) const {
-    std::size_t index = 0;
-    while (index < values_.size() && values_[index].first.compare(name, Qt::CaseInsensitive) != 0) {
-        ++index;
-    }
-    return index;
+    return positions_.value(name.toCaseFolded(), values_.size());
 }
 
 std::optional<RegistryValue> RegistryKey::value(const QString& name) const {
@@ -69,6 +73,7 @@ void RegistryKey::set(const QString& name, const RegistryValue& value) {
     if (index < values_.size()) {
         values_[index].second = value;  // the name keeps the case it was created with
     } else {
+        positions_.insert(name.toCaseFolded(), values_.size());
         values_.emplace_back(name, value);
     }
 }
@@ -79,6 +84,10 @@ bool RegistryKey::remove(const QString& name) {
         return false;
     }
     values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(index));
+    positions_.clear();
+    for (std::size_t later = 0; later < values_.size(); ++later) {
+        positions_.insert(values_[later].first.toCaseFolded(), later);
+    }
     return true;
 }
 

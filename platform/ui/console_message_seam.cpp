@@ -1,5 +1,7 @@
 #include "platform/ui/console_message_seam.h"
 
+#include "common/printable_text.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -18,7 +20,7 @@ MessageButton ConsoleMessageSeam::show(const Message& message) {
     QString text = message.text;
     text.replace(QLatin1String("\r\n"), QLatin1String(" "))
         .replace(QLatin1Char('\r'), QLatin1Char(' '));
-    err_ << messageKindName(message.kind) << ": " << text << Qt::endl;
+    err_ << messageKindName(message.kind) << ": " << printableText(text) << Qt::endl;
     const bool offersChoice = (message.buttons.toInt() & (message.buttons.toInt() - 1)) != 0;
     if (offersChoice && !answers_.isEmpty()) {
         const MessageButton answer = answers_.takeFirst();

@@ -2,10 +2,13 @@
 #include "link/error_list_file.h"
 #include "link/export_file_lines.h"
 #include "tests/link/case_names.h"
+#include "tests/support/error_text.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 namespace quelm::link {
@@ -69,6 +72,16 @@ TEST_F(ExportFileTest, SavingReplacesAnOlderFile) {
 
 TEST_F(ExportFileTest, SavingIntoAMissingFolderFails) {
     EXPECT_THROW(saveErrorList(path("no/such/folder/SageErrors.txt"), {"x"}), Error);
+}
+
+TEST_F(ExportFileTest, SavingOnAFullDiskKeepsTheOlderFileAndNamesTheCause) {
+    QDir().mkpath(path(QStringLiteral("disk")));
+    quelm::testing::FullDisk disk(path(QStringLiteral("disk")));
+    const QString file = writeFile(QStringLiteral("disk/SageErrors.txt"), "old line\r\n");
+    disk.fill();
+    EXPECT_EQ(quelm::testing::errorTextOf([&] { saveErrorList(file, {"new"}); }),
+              QStringLiteral("Cannot create file \"%1\". %2").arg(file, disk.cause()));
+    EXPECT_EQ(readFile(file), "old line\r\n");
 }
 
 }  // namespace

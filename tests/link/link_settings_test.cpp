@@ -213,6 +213,18 @@ TEST_F(LinkSettingsTest, PasswordsAreStoredPaddedAndScrambledAndReadTrimmed) {
     }
 }
 
+// Stored as '?', it would make a password nobody could type to connect.
+TEST_F(LinkSettingsTest, APasswordWithACharacterTheSettingsCannotHoldIsRefusedUnsaved) {
+    saveSetupSettings(registry_, withPassword(QStringLiteral("old")));
+    const QString before = stored(QStringLiteral("Password"));
+    EXPECT_EQ(quelm::testing::errorTextOf([&] {
+                  saveSetupSettings(registry_, withPassword(QStringLiteral("\u03A9mega")));
+              }),
+              QStringLiteral("The password holds a character that cannot be stored: only "
+                             "characters of the Windows-1252 code page can"));
+    EXPECT_EQ(stored(QStringLiteral("Password")), before);
+}
+
 TEST_F(LinkSettingsTest, TheSamePasswordSavedTwiceIsStoredDifferently) {
     saveSetupSettings(registry_, withPassword(QStringLiteral("secret")));
     const QString first = stored(QStringLiteral("Password"));

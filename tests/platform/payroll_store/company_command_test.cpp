@@ -100,6 +100,10 @@ TEST_F(CompanyCommandTest, ShowNamesWhatItCannotRead) {
         {{QStringLiteral("create"), QStringLiteral("x.mdb"), QStringLiteral("--from"),
           QStringLiteral("none.json")},
          QStringLiteral("error: Cannot read none.json: No such file or directory\n")},
+        // Neither read without end nor waited on.
+        {{QStringLiteral("create"), QStringLiteral("x.mdb"), QStringLiteral("--from"),
+          QStringLiteral("/dev/zero")},
+         QStringLiteral("error: Cannot read /dev/zero: it is not a regular file\n")},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.arguments.join(' ').toStdString());
@@ -108,6 +112,25 @@ TEST_F(CompanyCommandTest, ShowNamesWhatItCannotRead) {
         EXPECT_EQ(refused.err, test.error);
     }
     EXPECT_EQ(files(), QStringList{QStringLiteral("company.json")});
+}
+
+TEST_F(CompanyCommandTest, ShowPrintsControlCharactersEscapedAndNumbersInFull) {
+    writeFile(QStringLiteral("company.json"),
+              R"({"users": [{"name": "M\u0007", "password": ""}], "employees": [
+                  {"reference": 1, "works_number": "A\u001b[31m", "forename": "Ann",
+                   "surname": "Lee", "initials": "A\u009b", "payments": [{"reference": 101,
+                   "default_rate": 12.3456789, "rate": 1e-7, "hours": 1234567.25}]}]})");
+    ASSERT_EQ(run({QStringLiteral("create"), QStringLiteral("payroll.mdb"),
+                   QStringLiteral("--from"), QStringLiteral("company.json")})
+                  .exitCode,
+              0);
+    const Run shown = run({QStringLiteral("show"), QStringLiteral("payroll.mdb")});
+    EXPECT_EQ(shown.exitCode, 0);
+    EXPECT_EQ(shown.out,
+              "users: M\\x07\n"
+              "employee 1, works number A\\x1b[31m: Ann Lee (A\\x9b)\n"
+              "  line 0: payment 101, default rate 12.3456789, rate 1e-07, hours "
+              "1234567.25\n");
 }
 
 }  // namespace

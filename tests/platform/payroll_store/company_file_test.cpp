@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
+
+#include <sys/file.h>
 
 namespace quelm::payroll::testing {
 namespace {
@@ -72,6 +75,18 @@ TEST(CompanyJsonTest, FaultsAreNamedByTheirPlace) {
         {company(R"({"reference":1,"works_number":"1","forename":"A","surname":"B",)"
                  R"("initials":"C","payments":[{"reference":5,"default_rate":1,"rate":1}]})"),
          "employees[0].payments[0].hours: missing"},
+        // Qt's reader keeps the last of a repeated name: the first would be lost unseen.
+        {"{\"users\":[" + user + "],\"employees\":[],\n \"users\":[]}",
+         "bad JSON at line 2, column 2: the name \"users\" stands twice in one object"},
+        {company(R"({"reference":1,"works_number":"1","works_number":"2","forename":"A",)"
+                 R"("surname":"B","initials":"C","payments":[]})"),
+         "bad JSON at line 1, column 87: the name \"works_number\" stands twice in one object"},
+        {company(R"({"reference":1,"works_number":"1","forename":"A","surname":"B",)"
+                 R"("initials":"C","payments":[],"pay\u006dents":[]})"),
+         "bad JSON at line 1, column 145: the name \"payments\" stands twice in one object"},
+        {company(R"({"reference":1,"works_number":"A\ud800","forename":"A","surname":"B",)"
+                 R"("initials":"C","payments":[]})"),
+         "employees[0].works_number: holds half of a UTF-16 surrogate pair"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.json.toStdString());
@@ -138,6 +153,28 @@ TEST_F(CompanyFileTest, AFailedCreateLeavesNothingBehind) {
                  Error);
     EXPECT_EQ(QDir(root()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("payroll.mdb")});
+}
+
+// A killed create leaves its temporary company and SQLite's sidecars of it, with hashes and names.
+TEST_F(CompanyFileTest, ACreateRemovesWhatAKilledCreateLeftButNotACreateInProgress) {
+    const QStringList stale{".new.mdb.AbC123", ".new.mdb.AbC123-wal", ".new.mdb.AbC123-shm",
+                            ".new.mdb.xyz789"};
+    const QStringList kept{".new.mdb.Live12", ".other.mdb.AbC123", ".new.mdb.AbC123.txt"};
+    for (const QString& name : stale + kept) {
+        writeFile(name, "hashes and names");
+    }
+    QFile inProgress(path(QStringLiteral(".new.mdb.Live12")));
+    ASSERT_TRUE(inProgress.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(inProgress.handle(), LOCK_EX | LOCK_NB), 0);
+
+    createCompanyStore(path(QStringLiteral("new.mdb")), sampleCompany(), false,
+                       quelm::testing::kTestHashIterations);
+    for (const QString& name : stale) {
+        EXPECT_FALSE(QFile::exists(path(name))) << name.toStdString();
+    }
+    for (const QString& name : kept) {
+        EXPECT_TRUE(QFile::exists(path(name))) << name.toStdString();
+    }
 }
 
 }  // namespace

@@ -149,6 +149,24 @@ TEST_F(ConnectTest, ACompanyMadeByANewerVersionIsRefusedAndLeftAsItWas) {
     EXPECT_EQ(readFile(storePath()), before);
 }
 
+// Counted in the billions, the hash would keep the connect busy for minutes.
+TEST_F(ConnectTest, AStoredHashAskingForTooManyIterationsIsRefused) {
+    {
+        SqliteConnection file(storePath(), SqliteConnection::Mode::ReadWrite,
+                              std::chrono::milliseconds(0));
+        file.executeScript(QStringLiteral(
+            "UPDATE users SET password_hash = 'pbkdf2-sha256$2000000000$AAAA$AAAA'"));
+    }
+    const std::shared_ptr<IConnection> connection = storeConnectionFactory()();
+    EXPECT_EQ(connection->ConnectToDatabase(storePath(), QString::fromLatin1(kUser),
+                                            QString::fromLatin1(kPassword)),
+              kUnspecifiedError);
+    EXPECT_EQ(lastError(*connection),
+              QStringLiteral("%1: The stored password hash asks for 2000000000 iterations; at "
+                             "most 10000000 are allowed")
+                  .arg(static_cast<std::int32_t>(kUnspecifiedError)));
+}
+
 TEST_F(ConnectTest, NothingIsReachedBeforeConnecting) {
     const std::shared_ptr<IConnection> connection = storeConnectionFactory()();
     std::shared_ptr<ICompany> company;

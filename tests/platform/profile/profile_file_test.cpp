@@ -1,5 +1,6 @@
 #include "platform/profile/profile_file.h"
 #include "tests/support/error_text.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/temp_folder.h"
 
 #include <QDir>
@@ -204,6 +205,22 @@ TEST_F(ProfileFileTest, AnExistingFileThatCannotBeReadIsNeitherReadNorReplaced) 
     EXPECT_EQ(file.readString(QStringLiteral("Sage"), QStringLiteral("Rate1"), QStringLiteral("d")),
               QLatin1String("d"));
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("windows/QUELM.INI"))).isDir());
+}
+
+TEST_F(ProfileFileTest, AFullDiskKeepsTheFileAndNamesTheCause) {
+    quelm::testing::FullDisk disk(path(QStringLiteral("windows")));
+    const QString file = windowsFile(QStringLiteral("QUELM.INI"), kSample);
+    ProfileFile profile(QStringLiteral("quelm.ini"));
+    profile.writeString(QStringLiteral("Sage"), QStringLiteral("Rate1"), QStringLiteral("1"));
+    const QByteArray before = readFile(file);
+    disk.fill();
+
+    EXPECT_EQ(errorTextOf([&] {
+                  profile.writeString(QStringLiteral("Sage"), QStringLiteral("Rate1"),
+                                      QStringLiteral("2"));
+              }),
+              QStringLiteral("Cannot write the ini file %1: %2").arg(file, disk.cause()));
+    EXPECT_EQ(readFile(file), before);
 }
 
 }  // namespace

@@ -1,8 +1,16 @@
 #include "platform/registry/registry.h"
 #include "tests/support/error_text.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/temp_folder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringDecoder>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 namespace quelm {
 namespace {
@@ -106,6 +114,137 @@ TEST_F(HiveFileTest, ReadsAHandWrittenUtf8File) {
     EXPECT_TRUE(hives.keyExists(Hive::LocalMachine, QStringLiteral("SOFTWARE\\Microsoft")));
 }
 
+TEST_F(HiveFileTest, AFullDiskKeepsTheHiveAndNamesTheCauseAndFile) {
+    const QString folder = path(QStringLiteral("registry"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    testing::FullDisk disk(folder);
+    Registry hives = registry();
+    hives.createKey(Hive::CurrentUser, kKey);
+    hives.writeString(Hive::CurrentUser, kKey, QStringLiteral("User"), QStringLiteral("MANAGER"));
+    const QByteArray before = readFile(userHive());
+    disk.fill();
+
+    EXPECT_EQ(errorTextOf([&] {
+                  hives.writeString(Hive::CurrentUser, kKey, QStringLiteral("Password"),
+                                    QStringLiteral("secret"));
+              }),
+              QStringLiteral("Failed to set data for 'Password': cannot write %1: %2")
+                  .arg(userHive(), disk.cause()));
+    EXPECT_EQ(readFile(userHive()), before);
+}
+
+// The scrambled password only obscures it: the file's permissions protect it.
+TEST_F(HiveFileTest, TheUsersHiveIsOwnerOnlyOnceWrittenWhateverItWasBefore) {
+    const QString hive = writeFile(QStringLiteral("registry/HKEY_CURRENT_USER.reg"), "");
+    ASSERT_TRUE(QFile::setPermissions(hive, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    Registry hives = registry();
+    hives.createKey(Hive::CurrentUser, kKey);
+    hives.writeString(Hive::CurrentUser, kKey, QStringLiteral("Password"), QStringLiteral("x"));
+    EXPECT_EQ(QFile::permissions(hive) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// Values of every type the system does not use, as the registry editor exports them.
+constexpr char kOtherTypes[] =
+    "\"None\"=hex(0):\r\n"
+    "\"Multi\"=hex(7):41,00,00,00,42,00,00,00,00,00\r\n"
+    "\"Qword\"=hex(b):01,02,03,04,05,06,07,08\r\n"
+    "\"Big\"=hex(5):00,00,00,01\r\n"
+    "\"Little\"=hex(4):01,00,00,00\r\n"
+    "\"Link\"=hex(6):41,00\r\n"
+    "\"Resources\"=hex(8):01\r\n"
+    "\"Requirements\"=hex(a):02\r\n"
+    "\"Odd\"=hex(2):41\r\n"
+    "\"Binary\"=hex:ff\r\n"
+    "\"Number\"=dword:00000010\r\n"
+    "\"Text\"=\"t\"\r\n";
+
+TEST_F(HiveFileTest, ReadsEveryValueTypeAndWritesBackWhatItDoesNotUse) {
+    // With deletions, as an export that is meant to be imported holds them.
+    writeFile(QStringLiteral("registry/HKEY_CURRENT_USER.reg"),
+              QByteArray("Windows Registry Editor Version 5.00\r\n"
+                         "\r\n"
+                         "[HKEY_CURRENT_USER\\Old]\r\n"
+                         "\"Gone\"=\"soon\"\r\n"
+                         "\r\n"
+                         "[HKEY_CURRENT_USER\\Old\\Below]\r\n"
+                         "\r\n"
+                         "[-HKEY_CURRENT_USER\\Old]\r\n"
+                         "\r\n"
+                         "[HKEY_CURRENT_USER\\A]\r\n") +
+                  kOtherTypes + "\"Deleted\"=\"x\"\r\n\"Deleted\"=-\r\n");
+    Registry hives = registry();
+    EXPECT_EQ(hives.value(Hive::CurrentUser, QStringLiteral("A"), QStringLiteral("multi")),
+              RegistryValue::other(7, QByteArray("A\0\0\0B\0\0\0\0\0", 10)));
+    EXPECT_EQ(hives.readString(Hive::CurrentUser, QStringLiteral("A"), QStringLiteral("Text")),
+              QStringLiteral("t"));
+    EXPECT_EQ(errorTextOf([&] {
+                  hives.readString(Hive::CurrentUser, QStringLiteral("A"), QStringLiteral("Qword"));
+              }),
+              QStringLiteral("Invalid data type for 'Qword'"));
+    EXPECT_FALSE(hives.keyExists(Hive::CurrentUser, QStringLiteral("Old")));
+    EXPECT_FALSE(hives.value(Hive::CurrentUser, QStringLiteral("A"), QStringLiteral("Deleted")));
+
+    hives.writeString(Hive::CurrentUser, QStringLiteral("A"), QStringLiteral("User"),
+                      QStringLiteral("MANAGER"));
+    EXPECT_EQ(userHiveText(), QStringLiteral("Windows Registry Editor Version 5.00\r\n"
+                                             "\r\n"
+                                             "[HKEY_CURRENT_USER]\r\n"
+                                             "\r\n"
+                                             "[HKEY_CURRENT_USER\\A]\r\n") +
+                                  QString::fromLatin1(kOtherTypes) +
+                                  QStringLiteral("\"User\"=\"MANAGER\"\r\n\r\n"));
+}
+
+// The data may be the scrambled password: an error names the file, line and value only.
+TEST_F(HiveFileTest, AMalformedValueIsNamedButItsDataNeverShown) {
+    const QString file = writeFile(QStringLiteral("registry/HKEY_CURRENT_USER.reg"),
+                                   "Windows Registry Editor Version 5.00\r\n"
+                                   "[HKEY_CURRENT_USER\\A]\r\n"
+                                   "\"Password\"=hex:19,22,E5,2A,zz\r\n");
+    EXPECT_EQ(errorTextOf([&] { registry().readKey(Hive::CurrentUser, QStringLiteral("A")); }),
+              QStringLiteral("Malformed registry file %1, line 3: value \"Password\": the data is "
+                             "not hexadecimal bytes")
+                  .arg(file));
+}
+
+TEST_F(HiveFileTest, KeyPathsAreAtMost512LevelsDeep) {
+    const auto hiveOfDepth = [](int levels) {
+        QByteArray text = "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER";
+        for (int level = 0; level < levels; ++level) {
+            text += "\\k";
+        }
+        return text + "]\r\n";
+    };
+    const QString file =
+        writeFile(QStringLiteral("registry/HKEY_CURRENT_USER.reg"), hiveOfDepth(512));
+    EXPECT_TRUE(registry().keyExists(Hive::CurrentUser, QStringLiteral("k\\k")));
+    writeFile(QStringLiteral("registry/HKEY_CURRENT_USER.reg"), hiveOfDepth(513));
+    EXPECT_EQ(errorTextOf([&] { registry().keyExists(Hive::CurrentUser, QStringLiteral("k")); }),
+              QStringLiteral("Malformed registry file %1, line 2: the key path is deeper than 512 "
+                             "levels")
+                  .arg(file));
+}
+
+// Neither blocks nor reads without end.
+TEST_F(HiveFileTest, OnlyARegularFileIsReadAsAHive) {
+    const QByteArray hive = QFile::encodeName(userHive());
+    const std::function<bool()> makeSpecial[] = {
+        [&] { return ::mkfifo(hive.constData(), 0600) == 0; },
+        [&] { return ::symlink("/dev/zero", hive.constData()) == 0; },
+        [&] { return QDir().mkdir(userHive()); },
+    };
+    for (const auto& make : makeSpecial) {
+        ASSERT_TRUE(make());
+        EXPECT_EQ(
+            errorTextOf([&] { registry().keyExists(Hive::CurrentUser, QStringLiteral("A")); }),
+            QStringLiteral("Cannot read registry file %1: it is not a regular file")
+                .arg(userHive()));
+        ASSERT_TRUE(QFile::remove(userHive()) || QDir().rmdir(userHive()));
+    }
+}
+
 struct MalformedCase {
     const char* what;
     bool header;       // whether the file starts with the format's header line
@@ -149,10 +288,9 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"EmptyKeyName", true, "\r\n[HKEY_CURRENT_USER\\A\\\\B]\r\n", 3},
         MalformedCase{"BadDword", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=dword:12345678a\r\n", 3},
         MalformedCase{"BadHexByte", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=hex:01,2g\r\n", 3},
-        MalformedCase{"UnsupportedType", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=hex(7):00,00\r\n",
-                      3},
+        MalformedCase{"BadQwordByte", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=hex(b):01,2g\r\n", 3},
+        MalformedCase{"BadHexType", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=hex(7x):00,00\r\n", 3},
         MalformedCase{"ContinuedPastEnd", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=hex:01,\\", 3},
-        MalformedCase{"ValueDeletion", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=-\r\n", 3},
         MalformedCase{"StrayText", true, "[HKEY_CURRENT_USER\\A]\r\nN=1\r\n", 3},
         MalformedCase{"NotText", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=\"\xff\xfe\xfd\"\r\n", 3}),
     [](const ::testing::TestParamInfo<MalformedCase>& caseInfo) { return caseInfo.param.what; });

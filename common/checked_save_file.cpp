@@ -1,0 +1,51 @@
+#include "common/checked_save_file.h"
+
+namespace quelm {
+
+CheckedSaveFile::CheckedSaveFile(const QString& path) : file_(path) {}
+
+bool CheckedSaveFile::fail() {
+    if (failure_.isEmpty()) {
+        failure_ = file_.errorString();
+    }
+    file_.cancelWriting();
+    return false;
+}
+
+bool CheckedSaveFile::open(std::optional<QFileDevice::Permissions> permissions) {
+    if (!file_.open(QIODevice::WriteOnly)) {
+        return fail();
+    }
+    if (permissions && !file_.setPermissions(*permissions)) {
+        return fail();
+    }
+    return true;
+}
+
+bool CheckedSaveFile::write(const QByteArray& bytes) {
+    if (!failure_.isEmpty()) {
+        return false;
+    }
+    return file_.write(bytes) == bytes.size() || fail();
+}
+
+bool CheckedSaveFile::commit() {
+    if (!failure_.isEmpty()) {
+        return false;
+    }
+    if (!file_.flush()) {
+        return fail();
+    }
+    return file_.commit() || fail();
+}
+
+std::optional<QString> saveFileContents(const QString& path, const QByteArray& bytes,
+                                        std::optional<QFileDevice::Permissions> permissions) {
+    CheckedSaveFile file(path);
+    if (file.open(permissions) && file.write(bytes) && file.commit()) {
+        return std::nullopt;
+    }
+    return file.failure();
+}
+
+}  // namespace quelm

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QSaveFile>
+#include <QString>
+
+#include <optional>
+
+namespace quelm {
+
+// Replaces a file through QSaveFile so that a failed write leaves the old file whole. Every write
+// is checked and the file flushed before commit(): QSaveFile's own commit() reports success when
+// the flush it makes while closing fails (a full disk), and then puts an empty file in place.
+// Each step returns false on failure and keeps its cause ("No space left on device").
+class CheckedSaveFile {
+public:
+    explicit CheckedSaveFile(const QString& path);
+
+    // `permissions`, when given, replace those the file would otherwise keep or get.
+    bool open(std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+    bool write(const QByteArray& bytes);
+    bool commit();
+
+    // The cause of the first failure.
+    const QString& failure() const { return failure_; }
+
+private:
+    bool fail();
+
+    QSaveFile file_;
+    QString failure_;
+};
+
+// The whole file at once; returns the cause of a failure, nullopt when the file was replaced.
+std::optional<QString> saveFileContents(
+    const QString& path, const QByteArray& bytes,
+    std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+}  // namespace quelm
