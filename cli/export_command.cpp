@@ -308,7 +308,8 @@ int runExportCommand(const QStringList& arguments) {
     // The file goes to the link as the pass command passes it, unless the payroll is elsewhere.
     std::optional<PassResult> passed;
     if (!options.noLink && !settings.remote) {
-        passed = runPass(file, {options.saveErrorsTo, false});
+        // With --json the refused lines go into this command's JSON, not before it.
+        passed = runPass(file, {options.saveErrorsTo, options.json, false});
     }
     if (options.json) {
         QJsonArray groupNumbers;
@@ -324,7 +325,9 @@ int runExportCommand(const QStringList& arguments) {
         if (passed) {
             printed.insert(QStringLiteral("pass"),
                            QJsonObject{{QStringLiteral("posted"), passed->posted},
-                                       {QStringLiteral("refused"), passed->refused}});
+                                       {QStringLiteral("refused"), passed->refused},
+                                       {QStringLiteral("refusedLines"),
+                                        QJsonArray::fromStringList(passed->refusedLines)}});
         }
         out << QJsonDocument(printed).toJson(QJsonDocument::Compact) << Qt::endl;
     }

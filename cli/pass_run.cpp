@@ -238,6 +238,7 @@ PassResult runPass(const QString& exportFile, const PassOptions& options) {
     PassResult result;
     result.posted = outcome.linesPosted;
     result.refused = static_cast<int>(outcome.refusedLines.size());
+    result.refusedLines = outcome.refusedLines;
     result.exitStatus = outcome.stoppedByError || outcome.cancelled ? kStopped
                         : outcome.refusedLines.isEmpty()            ? kDone
                                                                     : kDoneWithRefusals;
@@ -250,7 +251,7 @@ PassResult runPass(const QString& exportFile, const PassOptions& options) {
         err << "error: cancelled after " << outcome.linesProcessed << " of " << outcome.lineCount
             << " lines\n";
     }
-    if (options.json) {
+    if (options.json && options.printJson) {
         QTextStream(stdout) << QJsonDocument(
                                    QJsonObject{{QStringLiteral("file"), file},
                                                {QStringLiteral("lines"), outcome.lineCount},
@@ -264,7 +265,7 @@ PassResult runPass(const QString& exportFile, const PassOptions& options) {
                                                {QStringLiteral("exitStatus"), result.exitStatus}})
                                    .toJson(QJsonDocument::Compact)
                             << Qt::endl;
-    } else {
+    } else if (!options.json) {
         err << "pass: " << result.posted << (result.posted == 1 ? " line" : " lines") << " posted, "
             << result.refused << " refused, " << file << '\n';
     }

@@ -1,18 +1,22 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace quelm::cli {
 
 struct PassOptions {
     QString saveErrorsTo;  // empty: the error list is not saved
     bool json = false;     // the summary as a JSON object on stdout, refused lines inside it
+    // False: with json, nothing goes to stdout; the caller prints the result in its own JSON.
+    bool printJson = true;
 };
 
 struct PassResult {
     int exitStatus = 0;  // kDone, kDoneWithRefusals or kStopped
     int posted = 0;
     int refused = 0;
+    QStringList refusedLines;
 };
 
 // Posts a payroll export file as the link does, without windows, and prints what `pass` prints:

@@ -145,7 +145,9 @@ TEST_F(ExportRangeCommandTest, HandsTheFileToTheLinkAsPassDoes) {
     const CommandResult result = runExport({QStringLiteral("--json")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(printed(result).value(QStringLiteral("pass")).toObject(),
-              (QJsonObject{{QStringLiteral("posted"), 3}, {QStringLiteral("refused"), 0}}));
+              (QJsonObject{{QStringLiteral("posted"), 3},
+                           {QStringLiteral("refused"), 0},
+                           {QStringLiteral("refusedLines"), QJsonArray()}}));
     EXPECT_EQ(firstLineHours(), (QList<double>{8, 7.5}));
 }
 
@@ -159,6 +161,20 @@ TEST_F(ExportRangeCommandTest, RefusedLinesAreListedAndSavedAndTheStatusIsOne) {
                                              "Unable to Find Employee 1002\n"));
     EXPECT_EQ(readFile(saved), "Unable to Find Employee 1002\r\n");
     EXPECT_EQ(firstLineHours(), QList<double>{8});
+}
+
+TEST_F(ExportRangeCommandTest, WithJsonTheRefusedLinesAreInsideTheOneObjectOnStdout) {
+    makeCompany(false);
+    const CommandResult result = runExport({QStringLiteral("--json")});
+    EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(result.out.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << result.out.toStdString();
+    EXPECT_EQ(document.object().value(QStringLiteral("pass")).toObject(),
+              (QJsonObject{{QStringLiteral("posted"), 2},
+                           {QStringLiteral("refused"), 1},
+                           {QStringLiteral("refusedLines"),
+                            QJsonArray{QStringLiteral("Unable to Find Employee 1002")}}}));
 }
 
 TEST_F(ExportRangeCommandTest, RemoteOrNoLinkWritesTheFileOnly) {
