@@ -1,10 +1,10 @@
 #include "upgrade/install_log.h"
 
+#include "common/checked_save_file.h"
 #include "common/windows1252.h"
 #include "platform/profile/profile_text.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace quelm::upgrade {
 
@@ -24,11 +24,9 @@ void InstallLog::write(const QString& section, const QString& key, const QString
         text = profile::ProfileText::parse(fromWindows1252(existing.readAll()));
     }
     text.setValue(section, key, value);
-    const QByteArray bytes = toWindows1252(text.format());
-    QSaveFile output(path_);
-    if (output.open(QIODevice::WriteOnly) && output.write(bytes) == bytes.size()) {
-        output.commit();
-    }
+    // A log that cannot be written does not stop the upgrade, but never replaces the old one
+    // with a short file.
+    static_cast<void>(saveFileContents(path_, toWindows1252(text.format())));
 }
 
 }  // namespace quelm::upgrade

@@ -1,8 +1,9 @@
 #include "upgrade/ta_files.h"
 
+#include "common/checked_save_file.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <array>
 
@@ -25,20 +26,22 @@ bool FileCopyTo(const QString& source, const QString& target, bool replace) {
     if (!input.open(QIODevice::ReadOnly)) {
         return false;
     }
-    QSaveFile output(target);
-    if (!output.open(QIODevice::WriteOnly)) {
+    // Checked at every write and flushed before it replaces anything: a full disk fails the copy
+    // instead of leaving a short file that a move would then take for the original.
+    CheckedSaveFile output(target);
+    if (!output.open()) {
         return false;
     }
     std::array<char, kBlockSize> block{};
     for (;;) {
         const qint64 read = input.read(block.data(), kBlockSize);
         if (read < 0) {
-            return false;  // the unfinished copy is discarded with `output`
+            return false;  // the unfinished copy is never committed
         }
         if (read == 0) {
             break;
         }
-        if (output.write(block.data(), read) != read) {
+        if (!output.write(QByteArray(block.data(), static_cast<qsizetype>(read)))) {
             return false;
         }
     }

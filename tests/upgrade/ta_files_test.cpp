@@ -1,5 +1,6 @@
 // TAFiles: the copy and move every transfer of the upgrade goes through.
 #include "upgrade/ta_files.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/temp_folder.h"
 #include "upgrade/folder_files.h"
 
@@ -58,6 +59,17 @@ TEST_F(TAFilesTest, AMoveDeletesTheSourceOnlyAfterAGoodCopy) {
     const QString kept = writeFile(QStringLiteral("c"), "data");
     EXPECT_FALSE(FileMoveTo(kept, path(QStringLiteral("b")), false));
     EXPECT_TRUE(QFileInfo::exists(kept));
+}
+
+TEST_F(TAFilesTest, AMoveOntoAFullDiskKeepsTheSourceAndLeavesNoTarget) {
+    const QString source = writeFile(QStringLiteral("a"), "data");
+    ASSERT_TRUE(QDir(root()).mkdir(QStringLiteral("full")));
+    quelm::testing::FullDisk disk(path(QStringLiteral("full")));
+    disk.fill();
+    const QString target = path(QStringLiteral("full/a"));
+    EXPECT_FALSE(FileMoveTo(source, target, true));
+    EXPECT_EQ(readFile(source), "data");
+    EXPECT_FALSE(QFileInfo::exists(target));
 }
 
 TEST_F(TAFilesTest, FoldersAreTheSameWhateverTheirSpelling) {
