@@ -33,6 +33,42 @@ function(quelm_library target)
         PRIVATE ${ARG_PRIVATE_LINKS} quelm_compile_flags)
 endfunction()
 
+# The flags of a target that is not a static library: the project's flags, or the warnings alone
+# for code that belongs to the tests (the helper programs and stand-in libraries they start).
+function(quelm_target_flags target test_code)
+    if(test_code)
+        target_link_libraries(${target} PRIVATE quelm_warnings)
+    else()
+        target_link_libraries(${target} PRIVATE quelm_compile_flags)
+    endif()
+    target_link_libraries(${target} PRIVATE quelm_source_tree)
+endfunction()
+
+# A program: quelm_program(<target> SOURCES ... [LINKS ...] [TEST_CODE]).
+function(quelm_program target)
+    cmake_parse_arguments(ARG "TEST_CODE" "" "SOURCES;LINKS" ${ARGN})
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS})
+    quelm_target_flags(${target} "${ARG_TEST_CODE}")
+endfunction()
+
+# A library loaded by its bare name, "Vantrel" plus the platform suffix without a "lib" prefix:
+# quelm_shared_library(<target> SOURCES ... [LINKS ...] [EXPORTS <version script>] [TEST_CODE]).
+# With EXPORTS, only the symbols that the version script beside the CMakeLists.txt names leave
+# the library.
+function(quelm_shared_library target)
+    cmake_parse_arguments(ARG "TEST_CODE" "EXPORTS" "SOURCES;LINKS" ${ARGN})
+    add_library(${target} SHARED ${ARG_SOURCES})
+    set_target_properties(${target} PROPERTIES PREFIX "")
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS})
+    quelm_target_flags(${target} "${ARG_TEST_CODE}")
+    if(ARG_EXPORTS)
+        set(map ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_EXPORTS})
+        target_link_options(${target} PRIVATE "-Wl,--version-script=${map}")
+        set_target_properties(${target} PROPERTIES LINK_DEPENDS ${map})
+    endif()
+endfunction()
+
 # One GoogleTest program per source folder, registered with ctest. Widget tests run offscreen and
 # every test gets a registry and a Windows folder of its own through the fixtures.
 function(quelm_test target)

@@ -19,7 +19,9 @@ struct OpenTable;
 
 // The engine's table component: one table file, browsed in the order of its primary key or of
 // a named index (in file order when it has neither), with key searches, edits that lock the
-// record against other programs, and the events that descendants override.
+// record against other programs, and the events that descendants override. Its definitions are
+// split by concern: table.cpp (opening, settings, the current index and row), table_navigation.cpp,
+// table_search.cpp and table_editing.cpp; open_table.h holds the state they share.
 class TTable : public DataSet {
 public:
     using Handler = std::function<void(TTable&)>;

@@ -50,7 +50,7 @@ TEST(HoursTextLocale, WritesAFullStopWhateverTheDecimalSeparator) {
     const QString text = HoursText(37.5 * 3600);
     std::setlocale(LC_NUMERIC, "C");
     if (german == nullptr) {
-        GTEST_SKIP() << "no German locale on this machine";
+        GTEST_SKIP() << "no locale de_DE.UTF-8 here: scripts/setup generates it";
     }
     EXPECT_EQ(text, QLatin1String("037.50"));
 }

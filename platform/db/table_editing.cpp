@@ -1,0 +1,283 @@
+// Inserting, editing and deleting records, with the record locks that guard an edit.
+#include "platform/db/table.h"
+
+#include "common/sync_to_disk.h"
+#include "platform/db/engine_error.h"
+#include "platform/db/open_table.h"
+#include "platform/db/record_order.h"
+#include "platform/db/table_sql.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace quelm::db {
+
+void TTable::Append() {
+    beginInsert();
+}
+
+void TTable::AppendRecords(const QList<QVariantList>& records) {
+    checkActive();
+    checkWritable();
+    checkBrowseMode();
+    std::vector<int> columns(static_cast<size_t>(FieldCount()));
+    std::iota(columns.begin(), columns.end(), 0);
+    EngineConnection& connection = open_->connection();
+    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        EngineStatement insert(connection, insertSql(open_->table(), open_->namesOf(columns)));
+        for (const QVariantList& record : records) {
+            if (record.size() != FieldCount()) {
+                throw EngineError(EngineErrorCode::General,
+                                  QStringLiteral("A record of %1 values for table %2 of %3 fields.")
+                                      .arg(record.size())
+                                      .arg(tableName_)
+                                      .arg(FieldCount()));
+            }
+            insert.bind(storedValues(columns, record));
+            insert.step();
+            insert.reset();
+        }
+        connection.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        connection.rollback();
+        throw;
+    }
+    invalidateOrder();
+    unsavedChanges_ = true;
+}
+
+void TTable::Insert() {
+    beginInsert();
+}
+
+void TTable::beginInsert() {
+    checkActive();
+    checkWritable();
+    checkBrowseMode();
+    beginBuffer(std::vector<QVariant>(static_cast<size_t>(FieldCount())));
+    setState(DataSetState::Insert);
+    try {
+        DoOnNewRecord();
+    } catch (...) {
+        setState(DataSetState::Browse);  // the insert is abandoned
+        throw;
+    }
+    resetRecordModified();
+}
+
+void TTable::lockCurrentRecord() {
+    if (lockedRowid_ == currentRowid_) {
+        return;
+    }
+    if (!open_->file.locks().lockRecord(currentRowid_)) {
+        throw EngineError(
+            EngineErrorCode::RecordLocked,
+            QStringLiteral("A record of %1 is in use by another program.").arg(tableName_));
+    }
+    lockedRowid_ = currentRowid_;
+}
+
+void TTable::releaseRecordLock() {
+    if (lockedRowid_) {
+        open_->file.locks().unlockRecord(*lockedRowid_);
+        lockedRowid_.reset();
+    }
+}
+
+void TTable::Edit() {
+    checkActive();
+    checkWritable();
+    if (State() == DataSetState::Edit || State() == DataSetState::Insert) {
+        return;
+    }
+    checkBrowseMode();
+    if (IsEmpty()) {
+        beginInsert();
+        return;
+    }
+    lockCurrentRecord();
+    std::optional<Row> row;
+    try {
+        row = fetchRow(currentRowid_);  // what other programs posted before the lock
+    } catch (...) {
+        releaseRecordLock();
+        throw;
+    }
+    if (!row) {
+        releaseRecordLock();
+        throw recordDeletedError();
+    }
+    showRow(*row);
+    beginBuffer(row->values);
+    setState(DataSetState::Edit);
+    DoAfterEdit();
+}
+
+void TTable::insertRecord() {
+    std::vector<int> columns;
+    QVariantList values;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const QVariant& value = buffer().at(static_cast<size_t>(i));
+        // Fields never assigned are left to the column's default.
+        if (modified().at(static_cast<size_t>(i)) || !value.isNull()) {
+            columns.push_back(i);
+            values.append(value);
+        }
+    }
+    open_->connection().execute(insertSql(open_->table(), open_->namesOf(columns)), values);
+    const qint64 rowid = open_->connection().lastInsertRowid();
+    invalidateOrder();
+    if (const auto row = fetchRow(rowid)) {
+        showRow(*row);
+    }
+}
+
+void TTable::updateRecord() {
+    std::vector<int> columns;
+    QVariantList values;
+    bool orderChanged = false;
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (modified().at(static_cast<size_t>(i))) {
+            columns.push_back(i);
+            values.append(buffer().at(static_cast<size_t>(i)));
+            orderChanged = orderChanged ||
+                           std::find(open_->orderColumns.begin(), open_->orderColumns.end(), i) !=
+                               open_->orderColumns.end();
+        }
+    }
+    if (!columns.empty()) {
+        values.append(currentRowid_);
+        open_->connection().execute(updateSql(open_->table(), open_->namesOf(columns)), values);
+        if (open_->connection().changes() == 0) {
+            throw recordDeletedError();
+        }
+    }
+    if (orderChanged) {
+        invalidateOrder();
+    }
+    if (const auto row = fetchRow(currentRowid_)) {
+        showRow(*row);
+    }
+    releaseRecordLock();
+}
+
+void TTable::Post() {
+    checkActive();
+    switch (State()) {
+        case DataSetState::Insert:
+            insertRecord();
+            break;
+        case DataSetState::Edit:
+            updateRecord();
+            break;
+        case DataSetState::SetKey:
+            setState(DataSetState::Browse);
+            return;
+        case DataSetState::Browse:
+        case DataSetState::Inactive:
+            return;
+    }
+    setState(DataSetState::Browse);
+    unsavedChanges_ = true;
+    setEndFlags(false, false);
+    DoAfterPost();
+}
+
+void TTable::Cancel() {
+    switch (State()) {
+        case DataSetState::Edit:
+            releaseRecordLock();
+            break;
+        case DataSetState::Insert:
+            break;
+        case DataSetState::SetKey:
+            setState(DataSetState::Browse);
+            return;
+        case DataSetState::Browse:
+        case DataSetState::Inactive:
+            return;
+    }
+    setState(DataSetState::Browse);
+    DoAfterCancel();
+}
+
+void TTable::Delete() {
+    checkActive();
+    if (State() == DataSetState::Insert || State() == DataSetState::SetKey) {
+        Cancel();
+        return;
+    }
+    checkWritable();
+    if (IsEmpty()) {
+        throw EngineError(EngineErrorCode::InvalidState,
+                          QStringLiteral("Cannot delete from the empty table %1.").arg(tableName_));
+    }
+    DoBeforeDelete();
+    const bool lockedForEdit = State() == DataSetState::Edit;
+    lockCurrentRecord();
+    const qsizetype position = currentPosition();
+    try {
+        open_->connection().execute(deleteSql(open_->table()), {currentRowid_});
+    } catch (...) {
+        if (!lockedForEdit) {
+            releaseRecordLock();
+        }
+        throw;
+    }
+    releaseRecordLock();
+    setState(DataSetState::Browse);
+    unsavedChanges_ = true;
+    invalidateOrder();
+    // The record that followed takes the deleted one's place; after the last, the one before.
+    if (showFromPosition(position, 1)) {
+        setEndFlags(false, false);
+    } else if (showFromPosition(order().size() - 1, -1)) {
+        setEndFlags(false, true);
+    } else {
+        clearCurrentRecord();
+        setEndFlags(true, true);
+    }
+    DoAfterDelete();
+}
+
+void TTable::SaveChanges() {
+    checkActive();
+    if (!syncToDisk(open_->file.path())) {
+        throw EngineError(EngineErrorCode::General,
+                          QStringLiteral("Cannot write table %1 to disk.").arg(tableName_));
+    }
+    unsavedChanges_ = false;
+}
+
+void TTable::runHandler(const Handler& handler) {
+    if (handler) {
+        handler(*this);
+    }
+}
+
+void TTable::DoOnNewRecord() {
+    runHandler(onNewRecord_);
+}
+
+void TTable::DoAfterEdit() {
+    runHandler(afterEdit_);
+}
+
+void TTable::DoBeforeDelete() {
+    runHandler(beforeDelete_);
+}
+
+void TTable::DoAfterDelete() {
+    runHandler(afterDelete_);
+}
+
+void TTable::DoAfterPost() {
+    runHandler(afterPost_);
+}
+
+void TTable::DoAfterCancel() {
+    runHandler(afterCancel_);
+}
+
+}  // namespace quelm::db
