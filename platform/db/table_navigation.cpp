@@ -3,6 +3,7 @@
 
 #include "platform/db/open_table.h"
 #include "platform/db/record_order.h"
+#include "platform/db/table_sql.h"
 
 namespace quelm::db {
 
