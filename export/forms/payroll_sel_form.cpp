@@ -434,9 +434,7 @@ qint32 TPayrollSel::ReadPayKind() {
 void TPayrollSel::SelectPayKind(qint32 kind) {
     payKind_ = kind;
     FillGroupList(groupsOfKind(groups_, kind).size() > 1);
-    const ChosenPeriod chosen = choosePeriod(groups_, currentChoice(1, false));
-    referenceYearInfo_ = chosen.yearInfo;
-    highestPeriodNumber_ = chosen.highestPeriodNumber;
+    highestPeriodNumber_ = choosePeriod(groups_, currentChoice(1, false)).highestPeriodNumber;
     // The number saved at start, not the one shown before.
     {
         const QSignalBlocker blocker(PerNumEdit);
@@ -488,17 +486,12 @@ PeriodChoice TPayrollSel::currentChoice(qint32 number, bool wrap) const {
     return choice;
 }
 
-TPayYearInfo TPayrollSel::GetReferenceYearInfo() {
-    return choosePeriod(groups_, currentChoice(1, false)).yearInfo;
-}
-
 void TPayrollSel::ShowPeriodDates(qint32 number) {
     showChosen(choosePeriod(groups_, currentChoice(number, false)));
 }
 
 void TPayrollSel::showChosen(const ChosenPeriod& chosen) {
     monthDay_ = currentChoice(chosen.periodNumber, false).monthDay;
-    referenceYearInfo_ = chosen.yearInfo;
     if (dayNumber(chosen.dates.First) != 0) {
         FromDateEdit->setText(chosen.dates.First.toString(kDateFormat));
     }

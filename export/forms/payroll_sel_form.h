@@ -56,7 +56,6 @@ public:
     qint32 ReadPayKind();
     void SelectPayKind(qint32 kind);
     void FillGroupList(bool shown);
-    TPayYearInfo GetReferenceYearInfo();
     void ShowPeriodDates(qint32 number);
     void EnableDates(bool enabled);
     void EnablePeriodNumber(bool enabled);
@@ -110,7 +109,6 @@ private:
     QString dataFolder_;
     QString savedPeriodNumber_;
     PayrollYears years_;
-    TPayYearInfo referenceYearInfo_;
     qint32 highestPeriodNumber_ = 1;
     GroupList groups_;
     bool datesSpecified_ = false;
