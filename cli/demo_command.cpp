@@ -1,6 +1,7 @@
 #include "cli/demo_command.h"
 
 #include "cli/command_line.h"
+#include "cli/date_option.h"
 #include "common/checked_save_file.h"
 #include "common/error.h"
 #include "common/windows1252.h"
@@ -77,19 +78,14 @@ int runDemoCommand(const QStringList& arguments) {
     CommandLine line(kDemoUsage);
     line.addOption(QStringLiteral("today"),
                    QStringLiteral("the last day of the daily rates (default: today)"),
-                   QStringLiteral("YYYY-MM-DD"));
+                   QLatin1String(kDateForms));
     if (!line.parse(arguments)) {
         return kDone;
     }
     const QDir folder(line.onePositional(QStringLiteral("DIR")));
-    QDate today = QDate::currentDate();
-    if (line.isSet(QStringLiteral("today"))) {
-        today = QDate::fromString(line.value(QStringLiteral("today")), Qt::ISODate);
-        if (!today.isValid()) {
-            line.refuse(QStringLiteral("--today needs a date as YYYY-MM-DD, not '%1'")
-                            .arg(line.value(QStringLiteral("today"))));
-        }
-    }
+    const QDate today = line.isSet(QStringLiteral("today"))
+                            ? dateOption(line, QStringLiteral("today"))
+                            : QDate::currentDate();
     // The demonstration rewrites the link settings: never those of a real installation.
     if (qEnvironmentVariableIsEmpty("QUELM_REGISTRY")) {
         throw Error(QStringLiteral(

@@ -24,37 +24,4 @@ qint32 payKindNamed(const QString& name) {
                     .arg(name));
 }
 
-DialogChoice chooseAsTheDialogDoes(db::Session& session, MessageSeam& messages,
-                                   const QString& dataFolder, const QString& savedPeriodNumber,
-                                   const exporting::RangeChoice& choice,
-                                   const std::optional<QList<qint32>>& groupNumbers) {
-    exporting::PayrollYears years;
-    try {
-        years = exporting::readPayrollYears(session, messages, dataFolder);
-    } catch (const std::exception& error) {
-        throw Error(QStringLiteral("Payroll SysYear DB Exception: ") +
-                    QString::fromUtf8(error.what()));
-    }
-    DialogChoice chosen;
-    try {
-        exporting::readPayrollGroups(session, messages, dataFolder, chosen.groups,
-                                     &QDate::currentDate);
-    } catch (const std::exception& error) {
-        throw Error(QStringLiteral("Payroll GroupDT/NM DB Exception: ") +
-                    QString::fromUtf8(error.what()));
-    }
-    chosen.range = exporting::workOutExportRange(chosen.groups, years, savedPeriodNumber, choice,
-                                                 QDate::currentDate());
-    if (groupNumbers) {
-        QList<exporting::ListedGroup> lines;
-        for (const exporting::TGroup* group :
-             exporting::groupsOfKind(chosen.groups, chosen.range.kind)) {
-            lines.append({exporting::groupLine(*group), groupNumbers->contains(group->GroupNo)});
-        }
-        chosen.range.groups =
-            exporting::selectGroups(chosen.groups, chosen.range.kind, chosen.range.monthDay, lines);
-    }
-    return chosen;
-}
-
 }  // namespace quelm::cli

@@ -1,12 +1,14 @@
 #include "cli/export_command.h"
 
 #include "cli/command_line.h"
+#include "cli/date_option.h"
 #include "cli/export_choice.h"
 #include "cli/pass_run.h"
 #include "common/error.h"
 #include "export/console_progress_view.h"
 #include "export/group.h"
 #include "export/payroll_settings.h"
+#include "export/period_choice.h"
 #include "export/rate_mapping.h"
 #include "export/t_payroll_lnk.h"
 #include "platform/db/engine_error.h"
@@ -19,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QTextStream>
 
 #include <memory>
@@ -31,15 +34,15 @@ namespace {
 
 using exporting::TGroup;
 
-const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
-
 struct ExportOptions {
     QString dataFolder;
-    // Either both dates, or the dialog's way of choosing them.
+    // Both dates or neither. With the dialog's choice, they replace its period's dates as the
+    // dialog's specified dates do.
     std::optional<QDate> from;
     std::optional<QDate> to;
     exporting::RangeChoice dialogChoice;
-    std::optional<QList<qint32>> groups;
+    // A kind, year, day or period was given: the groups are chosen as the dialog chooses them.
+    bool choosing = false;
     std::optional<QString> company;
     std::optional<QString> outputDirectory;
     QString saveErrorsTo;
@@ -52,14 +55,6 @@ struct ExportOptions {
         QStringLiteral("%1\nusage: quelm-payroll %2").arg(why, QLatin1String(kExportUsage)));
 }
 
-QDate parseDate(const QString& text) {
-    const QDate date = QDate::fromString(text, kDateFormat);
-    if (!date.isValid()) {
-        refuseUsage(QStringLiteral("'%1' is not a date DD/MM/YYYY").arg(text));
-    }
-    return date;
-}
-
 // Group numbers are shown and read back in three places: 0 to 999.
 QList<qint32> parseGroups(const QString& text) {
     QList<qint32> groups;
@@ -70,6 +65,9 @@ QList<qint32> parseGroups(const QString& text) {
             refuseUsage(QStringLiteral("'%1' is not a group number 0 to 999").arg(part));
         }
         groups.append(number);
+    }
+    if (groups.isEmpty()) {
+        refuseUsage(QStringLiteral("--groups needs at least one group number"));
     }
     return groups;
 }
@@ -90,9 +88,8 @@ std::optional<ExportOptions> parseOptions(const QStringList& arguments) {
     line.addOption(QStringLiteral("data"), QStringLiteral("the data folder"),
                    QStringLiteral("DIR"));
     line.addOption(QStringLiteral("from"), QStringLiteral("the first day"),
-                   QStringLiteral("DD/MM/YYYY"));
-    line.addOption(QStringLiteral("to"), QStringLiteral("the last day"),
-                   QStringLiteral("DD/MM/YYYY"));
+                   QLatin1String(kDateForms));
+    line.addOption(QStringLiteral("to"), QStringLiteral("the last day"), QLatin1String(kDateForms));
     line.addOption(QStringLiteral("year"),
                    QStringLiteral("the payroll system year (default: the last of sysyear.db)"),
                    QStringLiteral("Y"));
@@ -129,10 +126,10 @@ std::optional<ExportOptions> parseOptions(const QStringList& arguments) {
     ExportOptions options;
     options.dataFolder = line.value(QStringLiteral("data"));
     if (line.isSet(QStringLiteral("from"))) {
-        options.from = parseDate(line.value(QStringLiteral("from")));
+        options.from = dateOption(line, QStringLiteral("from"));
     }
     if (line.isSet(QStringLiteral("to"))) {
-        options.to = parseDate(line.value(QStringLiteral("to")));
+        options.to = dateOption(line, QStringLiteral("to"));
     }
     exporting::RangeChoice& choice = options.dialogChoice;
     if (line.isSet(QStringLiteral("year"))) {
@@ -151,14 +148,12 @@ std::optional<ExportOptions> parseOptions(const QStringList& arguments) {
     if (line.isSet(QStringLiteral("period"))) {
         choice.periodNumber = wholeNumber(line, QStringLiteral("period"));
     }
-    const bool choosing = choice.year || choice.kind || choice.monthDay || choice.periodNumber;
-    if (options.from.has_value() != options.to.has_value() || (options.from && choosing)) {
-        line.refuse(
-            QStringLiteral("give both --from and --to, or --year, --kind, --day and "
-                           "--period (each may be left to its default)"));
+    options.choosing = choice.year || choice.kind || choice.monthDay || choice.periodNumber;
+    if (options.from.has_value() != options.to.has_value()) {
+        line.refuse(QStringLiteral("give both --from and --to, or neither"));
     }
     if (line.isSet(QStringLiteral("groups"))) {
-        options.groups = parseGroups(line.value(QStringLiteral("groups")));
+        choice.groupNumbers = parseGroups(line.value(QStringLiteral("groups")));
     }
     if (line.isSet(QStringLiteral("company"))) {
         options.company = line.value(QStringLiteral("company"));
@@ -172,34 +167,50 @@ std::optional<ExportOptions> parseOptions(const QStringList& arguments) {
     return options;
 }
 
-// The groups to export, loaded from the group detail table as the export dialog loads them:
-// the numbers asked for, or every group of the table in table order.
-std::vector<std::unique_ptr<TGroup>> loadGroups(db::Session& session, MessageSeam& messages,
-                                                const ExportOptions& options) {
+// Every group of the group detail table in table order, loaded as the export dialog loads them.
+exporting::GroupList loadGroups(db::Session& session, MessageSeam& messages,
+                                const QString& dataFolder) {
     data::TTATable details(session, messages);
-    details.SetDatabaseName(options.dataFolder);
+    details.SetDatabaseName(dataFolder);
     details.SetTableName(QStringLiteral("groupdt.db"));
     details.SetReadOnly(true);
     details.Open();
     QList<qint32> numbers;
-    if (options.groups) {
-        numbers = *options.groups;
-    } else {
-        db::Field& number = details.FieldByName(QStringLiteral("GroupNo"));
-        for (details.First(); !details.Eof(); details.Next()) {
-            numbers.append(static_cast<qint32>(number.AsInteger()));
-        }
+    db::Field& number = details.FieldByName(QStringLiteral("GroupNo"));
+    for (details.First(); !details.Eof(); details.Next()) {
+        numbers.append(static_cast<qint32>(number.AsInteger()));
     }
-    std::vector<std::unique_ptr<TGroup>> groups;
-    for (const qint32 number : numbers) {
+    exporting::GroupList groups;
+    for (const qint32 groupNo : numbers) {
         auto group = std::make_unique<TGroup>();
         group->DetailTable = &details;
-        group->GroupNo = number;
+        group->GroupNo = groupNo;
         group->LoadDetails();
         group->DetailTable = nullptr;
         groups.push_back(std::move(group));
     }
     return groups;
+}
+
+// The groups asked for, in the order asked, or every group.
+QList<TGroup*> groupsNamed(const exporting::GroupList& groups,
+                           const std::optional<QList<qint32>>& numbers) {
+    QList<TGroup*> selected;
+    if (!numbers) {
+        for (const auto& group : groups) {
+            selected.append(group.get());
+        }
+        return selected;
+    }
+    for (const qint32 number : *numbers) {
+        for (const auto& group : groups) {
+            if (group->GroupNo == number) {
+                selected.append(group.get());
+                break;
+            }
+        }
+    }
+    return selected;
 }
 
 // Boxes are kept until the run has ended: a failed run reports them as errors.
@@ -249,34 +260,40 @@ int runExportCommand(const QStringList& arguments) {
     const QChar companyId = companyIdOf(options, settings);
     const QString outputDirectory = options.outputDirectory.value_or(settings.outputDirectory);
     exporting::LoadRates();
+    exporting::checkRateCodes(exporting::RateCodes);
 
     db::Session session;
     ExportConsoleSeam messages;
     exporting::GroupList groups;
     QList<TGroup*> selected;
     exporting::TExportRequest request;
-    if (options.from) {
+    const exporting::RangeChoice& choice = options.dialogChoice;
+    if (options.from && !options.choosing) {
         try {
-            groups = loadGroups(session, messages, options);
+            groups = loadGroups(session, messages, options.dataFolder);
         } catch (const db::EngineError& error) {
             throw Error(QStringLiteral("Payroll GroupDT/NM DB Exception: ") + error.text());
         }
-        for (const auto& group : groups) {
-            selected.append(group.get());
+        if (choice.groupNumbers) {
+            exporting::checkGroupsExist(*choice.groupNumbers, groups);
         }
+        selected = groupsNamed(groups, choice.groupNumbers);
+        exporting::checkPeriodEnds(selected);
+    } else {
+        exporting::DialogRange read =
+            exporting::readExportRange(session, messages, options.dataFolder, settings.periodNumber,
+                                       choice, QDate::currentDate());
+        groups = std::move(read.groups);
+        selected = read.range.chosen.groups;
+        request.PayKind = read.range.kind;
+        request.MonthDay = read.range.monthDay;
+        request.PeriodNumber = read.range.chosen.periodNumber;
+        request.FromDate = read.range.chosen.dates.First;
+        request.ToDate = read.range.chosen.dates.Last;
+    }
+    if (options.from) {
         request.FromDate = *options.from;
         request.ToDate = *options.to;
-    } else {
-        DialogChoice chosen =
-            chooseAsTheDialogDoes(session, messages, options.dataFolder, settings.periodNumber,
-                                  options.dialogChoice, options.groups);
-        groups = std::move(chosen.groups);
-        selected = chosen.range.groups;
-        request.PayKind = chosen.range.kind;
-        request.MonthDay = chosen.range.monthDay;
-        request.PeriodNumber = chosen.range.periodNumber;
-        request.FromDate = chosen.range.dates.First;
-        request.ToDate = chosen.range.dates.Last;
     }
 
     QTextStream err(stderr);
@@ -311,6 +328,17 @@ int runExportCommand(const QStringList& arguments) {
         // With --json the refused lines go into this command's JSON, not before it.
         passed = runPass(file, {options.saveErrorsTo, options.json, false});
     }
+    // A hand-off skipped by the settings, not by the user's own --no-link, is said.
+    const QString notPassed =
+        !options.noLink && settings.remote
+            ? QStringLiteral(
+                  "the file was not passed to the link: RemoteSage is on in %1 "
+                  "(\"Sage is NOT Installed on this PC\")")
+                  .arg(QLatin1String(exporting::kPayrollIniFile))
+            : QString();
+    if (!notPassed.isEmpty()) {
+        err << "note: " << notPassed << Qt::endl;
+    }
     if (options.json) {
         QJsonArray groupNumbers;
         for (const TGroup* group : selected) {
@@ -323,11 +351,10 @@ int runExportCommand(const QStringList& arguments) {
                             {QStringLiteral("to"), request.ToDate.toString(Qt::ISODate)},
                             {QStringLiteral("groups"), groupNumbers}};
         if (passed) {
-            printed.insert(QStringLiteral("pass"),
-                           QJsonObject{{QStringLiteral("posted"), passed->posted},
-                                       {QStringLiteral("refused"), passed->refused},
-                                       {QStringLiteral("refusedLines"),
-                                        QJsonArray::fromStringList(passed->refusedLines)}});
+            printed.insert(QStringLiteral("pass"), passJson(*passed));
+        } else if (!notPassed.isEmpty()) {
+            printed.insert(QStringLiteral("pass"), QJsonValue(QJsonValue::Null));
+            printed.insert(QStringLiteral("passSkipped"), notPassed);
         }
         out << QJsonDocument(printed).toJson(QJsonDocument::Compact) << Qt::endl;
     }

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QTextStream>
 
 #include <csignal>
@@ -217,6 +218,20 @@ void printContext(QTextStream& err, const link::RunOutcome& outcome, const QStri
 
 }  // namespace
 
+QJsonObject passJson(const PassResult& result) {
+    return {{QStringLiteral("file"), result.file},
+            {QStringLiteral("lines"), result.lines},
+            {QStringLiteral("checked"), result.checked},
+            {QStringLiteral("posted"), result.posted},
+            {QStringLiteral("refused"), result.refused},
+            {QStringLiteral("refusedLines"), QJsonArray::fromStringList(result.refusedLines)},
+            {QStringLiteral("cancelled"), result.cancelled},
+            {QStringLiteral("stopped"), result.stopped},
+            {QStringLiteral("reason"),
+             result.reason.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(result.reason)},
+            {QStringLiteral("exitStatus"), result.exitStatus}};
+}
+
 PassResult runPass(const QString& exportFile, const PassOptions& options) {
     Registry registry = Registry::fromEnvironment();
     if (!options.saveErrorsTo.isEmpty()) {
@@ -236,34 +251,31 @@ PassResult runPass(const QString& exportFile, const PassOptions& options) {
     }
 
     PassResult result;
+    result.file = QFileInfo(exportFile).absoluteFilePath();
+    result.lines = outcome.lineCount;
+    result.checked = outcome.linesChecked;
     result.posted = outcome.linesPosted;
     result.refused = static_cast<int>(outcome.refusedLines.size());
     result.refusedLines = outcome.refusedLines;
+    result.cancelled = outcome.cancelled;
+    result.stopped = outcome.stoppedByError;
     result.exitStatus = outcome.stoppedByError || outcome.cancelled ? kStopped
                         : outcome.refusedLines.isEmpty()            ? kDone
                                                                     : kDoneWithRefusals;
-    const QString file = QFileInfo(exportFile).absoluteFilePath();
+    const QString& file = result.file;
     QTextStream err(stderr);
     if (outcome.stoppedByError) {
+        result.reason = messages.lastError();
         printContext(err, outcome, messages.lastError(), file, registry);
     }
     if (outcome.cancelled) {
-        err << "error: cancelled after " << outcome.linesProcessed << " of " << outcome.lineCount
-            << " lines\n";
+        result.reason = QStringLiteral("cancelled after %1 of %2 lines")
+                            .arg(outcome.linesProcessed)
+                            .arg(outcome.lineCount);
+        err << "error: " << result.reason << '\n';
     }
     if (options.json && options.printJson) {
-        QTextStream(stdout) << QJsonDocument(
-                                   QJsonObject{{QStringLiteral("file"), file},
-                                               {QStringLiteral("lines"), outcome.lineCount},
-                                               {QStringLiteral("checked"), outcome.linesChecked},
-                                               {QStringLiteral("posted"), result.posted},
-                                               {QStringLiteral("refused"), result.refused},
-                                               {QStringLiteral("refusedLines"),
-                                                QJsonArray::fromStringList(outcome.refusedLines)},
-                                               {QStringLiteral("cancelled"), outcome.cancelled},
-                                               {QStringLiteral("stopped"), outcome.stoppedByError},
-                                               {QStringLiteral("exitStatus"), result.exitStatus}})
-                                   .toJson(QJsonDocument::Compact)
+        QTextStream(stdout) << QJsonDocument(passJson(result)).toJson(QJsonDocument::Compact)
                             << Qt::endl;
     } else if (!options.json) {
         err << "pass: " << result.posted << (result.posted == 1 ? " line" : " lines") << " posted, "

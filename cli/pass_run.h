@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -14,10 +15,21 @@ struct PassOptions {
 
 struct PassResult {
     int exitStatus = 0;  // kDone, kDoneWithRefusals or kStopped
+    QString file;
+    int lines = 0;
+    int checked = 0;
     int posted = 0;
     int refused = 0;
     QStringList refusedLines;
+    bool cancelled = false;
+    bool stopped = false;
+    // Why the run stopped or was cancelled (the last error's text); empty when it ran through.
+    QString reason;
 };
+
+// The summary `pass --json` prints, also the "pass" of `export --json`: the reason is null when
+// the run ran through.
+QJsonObject passJson(const PassResult& result);
 
 // Posts a payroll export file as the link does, without windows, and prints what `pass` prints:
 // status and progress on stderr, boxes as "error: ..." lines with the context a user needs after

@@ -1,8 +1,10 @@
 #include "cli/periods_command.h"
 
 #include "cli/command_line.h"
+#include "cli/date_option.h"
 #include "common/error.h"
 #include "export/group.h"
+#include "export/period_choice.h"
 #include "platform/db/field.h"
 #include "platform/db/session.h"
 #include "platform/ui/console_message_seam.h"
@@ -58,8 +60,9 @@ std::optional<PeriodsArguments> readArguments(const QStringList& words) {
                    QStringLiteral("N"));
     line.addOption(QStringLiteral("year"), QStringLiteral("the payroll system year"),
                    QStringLiteral("Y"));
-    line.addOption(QStringLiteral("date"), QStringLiteral("a day in the pay year"),
-                   QStringLiteral("YYYY-MM-DD"));
+    line.addOption(QStringLiteral("date"),
+                   QStringLiteral("a day in the pay year; its period is marked"),
+                   QLatin1String(kDateForms));
     line.addOption(QStringLiteral("json"), QStringLiteral("print the periods as JSON"));
     if (!line.parse(words)) {
         return std::nullopt;
@@ -75,12 +78,7 @@ std::optional<PeriodsArguments> readArguments(const QStringList& words) {
         arguments.year = wholeNumber(line, QStringLiteral("year"));
     }
     if (line.isSet(QStringLiteral("date"))) {
-        const QString value = line.value(QStringLiteral("date"));
-        const QDate date = QDate::fromString(value, Qt::ISODate);
-        if (!date.isValid()) {
-            line.refuse(QStringLiteral("--date needs a date as YYYY-MM-DD, not '%1'").arg(value));
-        }
-        arguments.date = date;
+        arguments.date = dateOption(line, QStringLiteral("date"));
     }
     if (arguments.folder.isEmpty()) {
         line.refuse(QStringLiteral("--data names the data folder and is needed"));
@@ -101,6 +99,9 @@ struct PeriodsReport {
     TPayYearInfo year;
     std::optional<qint32> maxPeriod;
     QList<TPeriodDates> periods;
+    // The --date given and the number of the period that holds it.
+    std::optional<QDate> date;
+    std::optional<qint32> holding;
 };
 
 PeriodsReport workOut(const PeriodsArguments& arguments) {
@@ -129,6 +130,9 @@ PeriodsReport workOut(const PeriodsArguments& arguments) {
         group.GroupNo = static_cast<qint32>(first);
     }
     group.LoadDetails();
+    if (const auto fault = exporting::periodEndFault(group)) {
+        throw Error(*fault);
+    }
 
     const QDate date = arguments.date.value_or(
         QDate(arguments.year.value_or(QDate::currentDate().year()), kPayYearMonth, kPayYearDay));
@@ -138,9 +142,14 @@ PeriodsReport workOut(const PeriodsArguments& arguments) {
     report.periodEnd = group.PeriodEnd;
     report.year = group.GetYearInfo(date);
     report.maxPeriod = exporting::MaxPeriodNumber(group.PayPeriodType, report.year);
+    report.date = arguments.date;
     for (qint32 number = 1; number <= report.maxPeriod.value_or(0); ++number) {
-        report.periods.append(exporting::PeriodDates(group.PayPeriodType, group.PeriodEnd, number,
-                                                     report.year.StartDate));
+        const TPeriodDates dates = exporting::PeriodDates(group.PayPeriodType, group.PeriodEnd,
+                                                          number, report.year.StartDate);
+        report.periods.append(dates);
+        if (report.date && dates.First <= *report.date && *report.date <= dates.Last) {
+            report.holding = number;
+        }
     }
     return report;
 }
@@ -164,7 +173,11 @@ void printJson(QTextStream& out, const PeriodsReport& report) {
         {QStringLiteral("period_count"), report.year.PeriodCount},
         {QStringLiteral("max_period"),
          report.maxPeriod ? QJsonValue(*report.maxPeriod) : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("periods"), periods}};
+        {QStringLiteral("periods"), periods},
+        {QStringLiteral("date"),
+         report.date ? QJsonValue(isoDate(*report.date)) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("holding_period"),
+         report.holding ? QJsonValue(*report.holding) : QJsonValue(QJsonValue::Null)}};
     out << QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
@@ -182,7 +195,11 @@ void printText(QTextStream& out, const PeriodsReport& report) {
     out << "highest period: " << *report.maxPeriod << '\n';
     for (qsizetype i = 0; i < report.periods.size(); ++i) {
         out << "period " << (i + 1) << ": " << isoDate(report.periods.at(i).First) << " to "
-            << isoDate(report.periods.at(i).Last) << '\n';
+            << isoDate(report.periods.at(i).Last);
+        if (report.holding == i + 1) {
+            out << " (holds " << isoDate(*report.date) << ")";
+        }
+        out << '\n';
     }
 }
 

@@ -27,18 +27,28 @@ int show(const QStringList& words) {
     QTextStream out(stdout);
     if (json) {
         QJsonArray codes;
-        for (const QString& code : exporting::RateCodes) {
+        QJsonArray unreadable;
+        for (int rate = 1; rate <= kRateCount; ++rate) {
+            const QString& code = exporting::RateCodes[static_cast<std::size_t>(rate - 1)];
             codes.append(code);
+            if (!exporting::isRateNumber(code)) {
+                unreadable.append(rate);
+            }
         }
         out << QJsonDocument(
                    QJsonObject{{QStringLiteral("codes"), codes},
+                               {QStringLiteral("not_rate_numbers"), unreadable},
                                {QStringLiteral("zero_hours"), exporting::OutputZeroHours}})
                    .toJson(QJsonDocument::Indented);
         return kDone;
     }
     for (int rate = 1; rate <= kRateCount; ++rate) {
-        out << "Quelm rate " << rate << ": "
-            << exporting::RateCodes[static_cast<std::size_t>(rate - 1)] << '\n';
+        const QString& code = exporting::RateCodes[static_cast<std::size_t>(rate - 1)];
+        out << "Quelm rate " << rate << ": " << code;
+        if (!exporting::isRateNumber(code)) {
+            out << "  (not a rate number the link can read)";
+        }
+        out << '\n';
     }
     out << "output zero hours: " << (exporting::OutputZeroHours ? "on" : "off") << '\n';
     return kDone;
@@ -69,9 +79,20 @@ int set(const QStringList& words) {
             line.refuse(
                 QStringLiteral("--rate takes N=CODE with N from 1 to 6, not '%1'").arg(value));
         }
-        codes[static_cast<std::size_t>(rate - 1)] = value.mid(equals + 1);
+        const QString code = value.mid(equals + 1);
+        if (const auto fault = exporting::rateCodeFault(rate, code)) {
+            line.refuse(*fault);
+        }
+        if (!exporting::isRateNumber(code)) {
+            line.refuse(QStringLiteral("the payroll code of Quelm rate %1 must be a rate number of "
+                                       "1 or 2 digits, which the link can read, not '%2'")
+                            .arg(rate)
+                            .arg(code));
+        }
+        codes[static_cast<std::size_t>(rate - 1)] = code;
     }
-    // Every key is written, as OK in the dialog writes them all.
+    // Every option was checked above; every key is written at once, as OK in the dialog writes
+    // them all.
     exporting::StoreRates(codes, zeroHours);
     return kDone;
 }

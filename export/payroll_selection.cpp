@@ -1,6 +1,5 @@
 #include "export/payroll_selection.h"
 
-#include "common/error.h"
 #include "platform/db/field.h"
 #include "quelm_data/ta_table.h"
 
@@ -129,9 +128,9 @@ QList<TGroup*> selectGroups(const GroupList& groups, qint32 kind, qint32 monthDa
             continue;
         }
         if (shownList) {
-            const QString line = groupLine(*group);
-            const auto listed = std::find_if(shownList->begin(), shownList->end(),
-                                             [&](const ListedGroup& l) { return l.line == line; });
+            const auto listed =
+                std::find_if(shownList->begin(), shownList->end(),
+                             [&](const ListedGroup& l) { return l.groupNo == group->GroupNo; });
             if (listed != shownList->end() && !listed->ticked) {
                 continue;
             }
@@ -178,50 +177,6 @@ qint32 WeekdayFromName(const QString& name) {
         return -1;
     }
     return position == 1 ? 7 : static_cast<qint32>(position - 1);
-}
-
-ExportRange workOutExportRange(const GroupList& groups, const PayrollYears& years,
-                               const QString& savedPeriodNumber, const RangeChoice& choice,
-                               const QDate& today) {
-    ExportRange range;
-    range.year = keepYearWithin(choice.year.value_or(years.highest), years);
-    range.kind = choice.kind.value_or(firstKindWithGroups(groups));
-    const QList<TGroup*> ofKind = groupsOfKind(groups, range.kind);
-    if (ofKind.isEmpty()) {
-        throw Error(QStringLiteral("No group has the pay period kind %1").arg(range.kind));
-    }
-    const QList<qint32> days = monthDayChoices(groups, range.kind);
-    if (!days.isEmpty()) {
-        range.monthDay = choice.monthDay.value_or(days.front());
-        if (!days.contains(range.monthDay)) {
-            throw Error(QStringLiteral("No group of this kind ends its period on day %1")
-                            .arg(range.monthDay));
-        }
-    }
-    const TPayYearInfo yearInfo = referenceYearInfo(*ofKind.front(), range.year);
-    range.highestPeriodNumber = MaxPeriodNumber(range.kind, yearInfo).value_or(1);
-    qint32 number = 0;
-    if (choice.periodNumber) {
-        number = *choice.periodNumber;
-    } else {
-        bool isNumber = false;
-        number = savedPeriodNumber.toInt(&isNumber);
-        if (!isNumber) {
-            throw Error(QStringLiteral("'%1' is not a valid integer value").arg(savedPeriodNumber));
-        }
-    }
-    range.periodNumber = wrapPeriodNumber(number, range.highestPeriodNumber);
-    range.dates = PeriodDates(range.kind, range.monthDay, range.periodNumber, yearInfo.StartDate);
-    std::optional<QList<ListedGroup>> shownList;
-    if (ofKind.size() > 1) {
-        const QList<bool> ticks = defaultGroupTicks(ofKind, today);
-        shownList.emplace();
-        for (qsizetype i = 0; i < ofKind.size(); ++i) {
-            shownList->append({groupLine(*ofKind.at(i)), ticks.at(i)});
-        }
-    }
-    range.groups = selectGroups(groups, range.kind, range.monthDay, shownList);
-    return range;
 }
 
 }  // namespace quelm::exporting

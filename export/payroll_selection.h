@@ -23,8 +23,7 @@ class Session;
 namespace quelm::exporting {
 
 // What the export dialog chooses from: the payroll system years, the groups and their pay period
-// kinds, and the period of the chosen kind. Shared by the dialog and the command line, so that
-// both work out the same period and the same groups.
+// kinds. Shared by the dialog and the command line; export/period_choice.h makes the choice.
 
 // No kind chosen (no kind button selected).
 inline constexpr qint32 kNoPayKind = -99;
@@ -61,14 +60,14 @@ QString groupLine(const TGroup& group);
 // Which lines of the group list start ticked: the first, and each whose pay year for today starts
 // less than 7 days from the first one's.
 QList<bool> defaultGroupTicks(const QList<TGroup*>& groups, const QDate& today);
-// A group list line as shown.
+// A group list line as shown: the group it stands for and its tick.
 struct ListedGroup {
-    QString line;
+    qint32 groupNo = 0;
     bool ticked = false;
 };
 // The groups to export: those of the kind (for the monthly-by-day kinds only those ending on the
-// month day) that the shown list, if any, does not leave unticked. The first line with a group's
-// text decides; a group without a line stays in.
+// month day) that the shown list, if any, does not leave unticked. The first line of a group
+// decides; a group without a line stays in.
 QList<TGroup*> selectGroups(const GroupList& groups, qint32 kind, qint32 monthDay,
                             const std::optional<QList<ListedGroup>>& shownList);
 
@@ -85,29 +84,5 @@ QStringList shortDayNames();
 QString shortDayName(qint32 weekday);
 // The weekday 1 Monday .. 7 Sunday that a short day name stands for; -1 for any other text.
 qint32 WeekdayFromName(const QString& name);
-
-// The period of an export as the dialog works it out when it starts, with any choice given
-// instead of its default.
-struct RangeChoice {
-    std::optional<qint32> year;
-    std::optional<qint32> kind;
-    std::optional<qint32> monthDay;
-    std::optional<qint32> periodNumber;
-};
-struct ExportRange {
-    qint32 year = 0;
-    qint32 kind = kNoPayKind;
-    qint32 monthDay = 0;
-    qint32 periodNumber = 0;
-    qint32 highestPeriodNumber = 1;
-    TPeriodDates dates;
-    QList<TGroup*> groups;
-};
-// Defaults: the highest year, the first kind that has groups, the first month day, the saved
-// period number (wrapped into the pay year) and the groups the dialog ticks. A choice that
-// matches no group is an Error.
-ExportRange workOutExportRange(const GroupList& groups, const PayrollYears& years,
-                               const QString& savedPeriodNumber, const RangeChoice& choice,
-                               const QDate& today);
 
 }  // namespace quelm::exporting

@@ -1,6 +1,9 @@
 #include "export/rate_mapping.h"
 
+#include "common/error.h"
 #include "platform/profile/profile_file.h"
+
+#include <algorithm>
 
 namespace quelm::exporting {
 
@@ -45,7 +48,38 @@ void LoadRates() {
     OutputZeroHours = file.readBool(section, zeroHoursKey(), false);
 }
 
+std::optional<QString> rateCodeFault(int rate, const QString& code) {
+    const QString cut = cutRateCode(code);
+    for (const QChar character : cut) {
+        if (character == QLatin1Char(',') || character == QLatin1Char('\r') ||
+            character == QLatin1Char('\n')) {
+            return QStringLiteral(
+                       "The payroll rate code of Quelm rate %1 holds a comma, carriage "
+                       "return or line feed, which would split its export record")
+                .arg(rate);
+        }
+    }
+    return std::nullopt;
+}
+
+void checkRateCodes(const std::array<QString, kRateCount>& codes) {
+    for (int rate = 1; rate <= kRateCount; ++rate) {
+        if (const auto fault = rateCodeFault(rate, codes[static_cast<std::size_t>(rate - 1)])) {
+            throw Error(*fault);
+        }
+    }
+}
+
+bool isRateNumber(const QString& code) {
+    if (code.isEmpty() || code.size() > kRateCodeLength) {
+        return false;
+    }
+    return std::all_of(code.begin(), code.end(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
 void StoreRates(const std::array<QString, kRateCount>& codes, bool outputZeroHours) {
+    checkRateCodes(codes);
     profile::ProfileFile file = ratesFile();
     const QString section = QLatin1String(kRatesSection);
     std::array<QString, kRateCount> cut;

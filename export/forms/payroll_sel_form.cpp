@@ -6,6 +6,7 @@
 #include "export/forms/sage_rates_form.h"
 #include "export/forms/window_progress_view.h"
 #include "export/payroll_settings.h"
+#include "export/period_choice.h"
 #include "export/rate_mapping.h"
 #include "export/t_payroll_lnk.h"
 #include "platform/db/session.h"
@@ -25,6 +26,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,6 +39,8 @@ namespace quelm::exporting {
 namespace {
 
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+// Each group list line carries its group's number under this role.
+constexpr int kGroupNoRole = Qt::UserRole;
 
 QLabel* label(const char* text, QWidget* parent) {
     return new QLabel(QLatin1String(text), parent);
@@ -54,6 +59,23 @@ qint32 wholeNumber(const QString& text) {
         throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
     }
     return value;
+}
+
+// Wide enough for a whole date in the field's font, frame and margins included, so that no digit
+// is clipped.
+void sizeForDate(QLineEdit& edit) {
+    const QFontMetrics metrics(edit.font());
+    // The line edit keeps 2 pixels each side of its text, and room for the cursor.
+    constexpr int kInnerMargins = 2 * 2 + 1;
+    const QMargins margins = edit.textMargins();
+    const QSize text(metrics.horizontalAdvance(QStringLiteral("00/00/0000")) + kInnerMargins +
+                         margins.left() + margins.right(),
+                     metrics.height());
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.lineWidth = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit);
+    edit.setMinimumWidth(
+        edit.style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, &edit).width());
 }
 
 QDate dateOf(const QString& text) {
@@ -124,6 +146,7 @@ void TPayrollSel::createControls() {
     for (QLineEdit* edit : {FromDateEdit, ToDateEdit}) {
         edit->setInputMask(QStringLiteral("99/99/9999; "));
         edit->setMaxLength(10);
+        sizeForDate(*edit);
     }
 
     GrpLBox = named(new QListWidget(this), "GrpLBox");
@@ -187,13 +210,16 @@ void TPayrollSel::layOutControls() {
     number->addStretch();
     layout->addWidget(NumPanel);
 
-    auto* dates = new QHBoxLayout(DatePanel);
+    // The caption above the two fields leaves them room for a whole date each.
+    auto* dates = new QGridLayout(DatePanel);
     dates->setContentsMargins(0, 0, 0, 0);
-    dates->addWidget(label("Period Dates :", DatePanel));
-    dates->addWidget(label("From :", DatePanel));
-    dates->addWidget(FromDateEdit);
-    dates->addWidget(label("To :", DatePanel));
-    dates->addWidget(ToDateEdit);
+    dates->setVerticalSpacing(2);
+    dates->addWidget(label("Period Dates :", DatePanel), 0, 0, 1, 5);
+    dates->addWidget(label("From :", DatePanel), 1, 0);
+    dates->addWidget(FromDateEdit, 1, 1);
+    dates->addWidget(label("To :", DatePanel), 1, 2);
+    dates->addWidget(ToDateEdit, 1, 3);
+    dates->setColumnStretch(4, 1);
     layout->addWidget(DatePanel);
 
     layout->addWidget(GrpLBox, 1);
@@ -340,6 +366,15 @@ void TPayrollSel::readYearsAndGroups() {
     } catch (const std::exception&) {
         messages_.error(QStringLiteral("Payroll GroupDT/NM DB Exception"));
     }
+    // A group without periods is named and left out, so that nothing is exported over dates
+    // made up for it.
+    std::erase_if(groups_, [this](const std::unique_ptr<TGroup>& group) {
+        const auto fault = periodEndFault(*group);
+        if (fault) {
+            messages_.error(*fault);
+        }
+        return fault.has_value();
+    });
     for (qint32 kind = PayPeriodKind::Weekly; kind <= PayPeriodKind::FourWeekly; ++kind) {
         if (!groupsOfKind(groups_, kind).isEmpty()) {
             kindButtons_[static_cast<std::size_t>(kind)]->setEnabled(true);
@@ -399,10 +434,7 @@ qint32 TPayrollSel::ReadPayKind() {
 void TPayrollSel::SelectPayKind(qint32 kind) {
     payKind_ = kind;
     FillGroupList(groupsOfKind(groups_, kind).size() > 1);
-    referenceYearInfo_ = GetReferenceYearInfo();
-    if (const auto highest = MaxPeriodNumber(kind, referenceYearInfo_)) {
-        highestPeriodNumber_ = *highest;
-    }
+    highestPeriodNumber_ = choosePeriod(groups_, currentChoice(1, false)).highestPeriodNumber;
     // The number saved at start, not the one shown before.
     {
         const QSignalBlocker blocker(PerNumEdit);
@@ -423,49 +455,48 @@ void TPayrollSel::FillGroupList(bool shown) {
     const QList<bool> ticks = defaultGroupTicks(ofKind, today_());
     for (qsizetype i = 0; i < ofKind.size(); ++i) {
         auto* item = new QListWidgetItem(groupLine(*ofKind.at(i)), GrpLBox);
+        item->setData(kGroupNoRole, ofKind.at(i)->GroupNo);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(ticks.at(i) ? Qt::Checked : Qt::Unchecked);
     }
 }
 
-TPayYearInfo TPayrollSel::GetReferenceYearInfo() {
-    TGroup* reference = nullptr;
-    if (groupListShown_ && GrpLBox->count() > 0) {
-        const QListWidgetItem* line =
-            GrpLBox->currentItem() != nullptr ? GrpLBox->currentItem() : GrpLBox->item(0);
-        const qint32 number = wholeNumber(line->text().left(3));
-        for (const auto& group : groups_) {
-            if (group->GroupNo == number) {
-                reference = group.get();
-                break;
-            }
+PeriodChoice TPayrollSel::currentChoice(qint32 number, bool wrap) const {
+    PeriodChoice choice;
+    choice.year = YearEdit->value();
+    choice.kind = payKind_;
+    if (payKind_ == PayPeriodKind::MonthlyOnDate) {
+        choice.monthDay = MDayCBox->currentText().toInt();
+    } else if (payKind_ == PayPeriodKind::MonthlyLastDay) {
+        choice.monthDay = WeekdayFromName(MDayCBox->currentText());
+    }
+    choice.periodNumber = number;
+    choice.wrapNumber = wrap;
+    if (groupListShown_) {
+        choice.shownList.emplace();
+        for (int row = 0; row < GrpLBox->count(); ++row) {
+            const QListWidgetItem* item = GrpLBox->item(row);
+            choice.shownList->append(
+                {item->data(kGroupNoRole).toInt(), item->checkState() == Qt::Checked});
         }
-    } else {
-        const QList<TGroup*> ofKind = groupsOfKind(groups_, payKind_);
-        reference = ofKind.isEmpty() ? nullptr : ofKind.front();
+        if (const QListWidgetItem* selected = GrpLBox->currentItem()) {
+            choice.referenceGroup = selected->data(kGroupNoRole).toInt();
+        }
     }
-    if (reference == nullptr) {
-        throw Error(QStringLiteral("No group has the chosen pay period kind"));
-    }
-    return referenceYearInfo(*reference, YearEdit->value());
+    return choice;
 }
 
 void TPayrollSel::ShowPeriodDates(qint32 number) {
-    if (payKind_ == PayPeriodKind::MonthlyOnDate) {
-        monthDay_ = MDayCBox->currentText().toInt();
-    } else if (payKind_ == PayPeriodKind::MonthlyLastDay) {
-        monthDay_ = WeekdayFromName(MDayCBox->currentText());
-    } else {
-        monthDay_ = 0;
+    showChosen(choosePeriod(groups_, currentChoice(number, false)));
+}
+
+void TPayrollSel::showChosen(const ChosenPeriod& chosen) {
+    monthDay_ = currentChoice(chosen.periodNumber, false).monthDay;
+    if (dayNumber(chosen.dates.First) != 0) {
+        FromDateEdit->setText(chosen.dates.First.toString(kDateFormat));
     }
-    referenceYearInfo_ = GetReferenceYearInfo();
-    const TPeriodDates dates =
-        PeriodDates(payKind_, monthDay_, number, referenceYearInfo_.StartDate);
-    if (dayNumber(dates.First) != 0) {
-        FromDateEdit->setText(dates.First.toString(kDateFormat));
-    }
-    if (dayNumber(dates.Last) != 0) {
-        ToDateEdit->setText(dates.Last.toString(kDateFormat));
+    if (dayNumber(chosen.dates.Last) != 0) {
+        ToDateEdit->setText(chosen.dates.Last.toString(kDateFormat));
     }
 }
 
@@ -490,15 +521,7 @@ void TPayrollSel::SetCompanyId(QChar id) {
 }
 
 QList<TGroup*> TPayrollSel::CollectGroups() const {
-    std::optional<QList<ListedGroup>> shownList;
-    if (groupListShown_) {
-        shownList.emplace();
-        for (int row = 0; row < GrpLBox->count(); ++row) {
-            const QListWidgetItem* item = GrpLBox->item(row);
-            shownList->append({item->text(), item->checkState() == Qt::Checked});
-        }
-    }
-    return selectGroups(groups_, payKind_, monthDay_, shownList);
+    return choosePeriod(groups_, currentChoice(1, false)).groups;
 }
 
 void TPayrollSel::FreeGroups() {
@@ -518,13 +541,14 @@ void TPayrollSel::PerNumEditChange() {
     if (!isNumber) {
         return;
     }
-    const qint32 number = wrapPeriodNumber(typed, highestPeriodNumber_);
+    const ChosenPeriod chosen = choosePeriod(groups_, currentChoice(typed, true));
+    highestPeriodNumber_ = chosen.highestPeriodNumber;
     {
         const QSignalBlocker blocker(PerNumEdit);
-        PerNumEdit->setValue(number);
+        PerNumEdit->setValue(chosen.periodNumber);
     }
     if (periodNumberEnabled_) {
-        ShowPeriodDates(number);
+        showChosen(chosen);
     }
 }
 
@@ -611,6 +635,13 @@ void TPayrollSel::exportAndHandOff() {
     outputDirectory_ = DirectoryEdit1->text().left(kMostDirectoryCharacters);
     // Saved first, so that an export that fails still leaves the choices as typed.
     WriteIniSettings();
+    // A code that would split its records is told before anything is written.
+    try {
+        checkRateCodes(RateCodes);
+    } catch (const Error& error) {
+        messages_.error(error.text());
+        return;
+    }
     const QList<TGroup*> selected = CollectGroups();
     const TExportRequest request = exportRequest();
     db::Session session;

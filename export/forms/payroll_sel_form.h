@@ -4,6 +4,7 @@
 #include "export/group.h"
 #include "export/link_hand_off.h"
 #include "export/payroll_selection.h"
+#include "export/period_choice.h"
 
 #include <QDialog>
 
@@ -37,7 +38,8 @@ struct PayrollSelSetup {
 // "Sage Payroll Export": the payroll system year, the pay period kind, the period by number or by
 // dates, the groups, the company identifier and the output directory. RunExport shows it, and on
 // OK saves the choices, runs the export engine and hands the file to the link. The choosing is
-// done by the domain functions of export/payroll_selection.h; the dialog shows and forwards.
+// done by choosePeriod (export/period_choice.h), as for the command line; the dialog shows and
+// forwards.
 class TPayrollSel : public QDialog {
     Q_OBJECT
 public:
@@ -54,7 +56,6 @@ public:
     qint32 ReadPayKind();
     void SelectPayKind(qint32 kind);
     void FillGroupList(bool shown);
-    TPayYearInfo GetReferenceYearInfo();
     void ShowPeriodDates(qint32 number);
     void EnableDates(bool enabled);
     void EnablePeriodNumber(bool enabled);
@@ -88,6 +89,10 @@ private:
     void connectHandlers();
     void FormCreate();
     void readYearsAndGroups();
+    // The period choice as the controls show it, for period `number` (wrapped into the pay year
+    // when `wrap`).
+    PeriodChoice currentChoice(qint32 number, bool wrap) const;
+    void showChosen(const ChosenPeriod& chosen);
     void selectFirstKind();
     // Checks the identifier as leaving the field does; false after telling the user.
     bool checkCompanyId();
@@ -104,7 +109,6 @@ private:
     QString dataFolder_;
     QString savedPeriodNumber_;
     PayrollYears years_;
-    TPayYearInfo referenceYearInfo_;
     qint32 highestPeriodNumber_ = 1;
     GroupList groups_;
     bool datesSpecified_ = false;

@@ -93,10 +93,10 @@ TEST_F(DemoRoadTest, TheHandWrittenFileHasOneLineThePayrollRefuses) {
 
 TEST_F(DemoRoadTest, RefusesADayThatIsNoDate) {
     const ProgramRun made = run({QStringLiteral("demo"), path(QStringLiteral("demo")),
-                                 QStringLiteral("--today"), QStringLiteral("13/12/2026")});
+                                 QStringLiteral("--today"), QStringLiteral("2026/12/13")});
     EXPECT_EQ(made.exitCode, 2);
-    EXPECT_TRUE(made.err.startsWith(
-        QStringLiteral("error: demo: --today needs a date as YYYY-MM-DD, not '13/12/2026'")))
+    EXPECT_TRUE(made.err.startsWith(QStringLiteral(
+        "error: demo: --today needs a date as DD/MM/YYYY or YYYY-MM-DD, not '2026/12/13'")))
         << made.err.toStdString();
 }
 

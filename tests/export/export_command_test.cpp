@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -91,12 +92,15 @@ TEST_P(ExportCommandFailureTest, StopsWithTheSystemsTextAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, ExportCommandFailureTest,
     ::testing::Values(
-        FailureCase{"NoEmployees", {"--groups", "5"}, "error: No Employees Found in Selection"},
+        FailureCase{"UnknownGroup",
+                    {"--groups", "2,77"},
+                    "error: group 77 does not exist (groups: 1, 2)\n"},
+        FailureCase{"BadDate", {"--to", "2024-02-30"}, "--to needs a date as DD/MM/YYYY or"},
         FailureCase{
             "MissingFolder", {"--out", "ROOT/missing"}, "error: Payroll File Creation Exception: "},
         FailureCase{"BadCompany", {"--company", "#"}, "error: Invalid Company Identifier"},
         FailureCase{"BadGroup", {"--groups", "1,x"}, "error: 'x' is not a group number"},
-        FailureCase{"EmptyGroups", {"--groups", ""}, "error: Payroll Creation Exception: "}),
+        FailureCase{"EmptyGroups", {"--groups", ""}, "--groups needs at least one group number"}),
     [](const ::testing::TestParamInfo<FailureCase>& testCase) { return testCase.param.name; });
 
 TEST_F(ExportCommandTest, AMissingGroupTableIsNamed) {
@@ -106,6 +110,61 @@ TEST_F(ExportCommandTest, AMissingGroupTableIsNamed) {
     EXPECT_TRUE(result.err.contains(QStringLiteral("error: Payroll GroupDT/NM DB Exception: ")))
         << result.err.toStdString();
     EXPECT_TRUE(result.err.contains(QStringLiteral("groupdt.db"))) << result.err.toStdString();
+}
+
+TEST_F(ExportCommandTest, DatesAreTakenInEitherForm) {
+    const CommandResult result = runQuelmPayroll(
+        words({"export", "--data"}) + QStringList{folder()} +
+        words({"--from", "2024-04-03", "--to", "16/04/2024", "--json", "--no-link"}));
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QJsonObject printed = QJsonDocument::fromJson(result.out.toUtf8()).object();
+    EXPECT_EQ(printed.value(QStringLiteral("from")).toString(), QLatin1String("2024-04-03"));
+    EXPECT_EQ(printed.value(QStringLiteral("to")).toString(), QLatin1String("2024-04-16"));
+}
+
+// Nothing is read past the group table: an asked group that is not there is named with those
+// that are.
+TEST_F(ExportCommandTest, AGroupNotInTheTableIsRefusedBeforeAnythingIsRead) {
+    const QDir data(folder());
+    for (const QString& file : data.entryList({QStringLiteral("emdetail*")})) {
+        ASSERT_TRUE(QFile::remove(data.filePath(file)));
+    }
+    CommandResult result = runExport(words({"--groups", "77"}));
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, QLatin1String("error: group 77 does not exist (groups: 1, 2)\n"));
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("data/groupdt.db"))));
+    makeGroupTable({});
+    result = runExport(words({"--groups", "77"}));
+    EXPECT_EQ(result.err, QLatin1String("error: group 77 does not exist (groups: none)\n"));
+}
+
+TEST_F(ExportCommandTest, ARateCodeThatWouldSplitItsRecordStopsTheExport) {
+    writeFile(QStringLiteral("windows/quelm.ini"), "[Sage]\r\nRate2=1,\r\n");
+    const CommandResult result = runExport(words({"--no-link"}));
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, QLatin1String("error: The payroll rate code of Quelm rate 2 holds a "
+                                        "comma, carriage return or line feed, which would split "
+                                        "its export record\n"));
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/APAY.TXT")));
+}
+
+TEST_F(ExportCommandTest, ALastDayGroupWhoseDayIsNoWeekdayStopsTheExport) {
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("data/groupdt.db"))));
+    makeGroupTable({{{QStringLiteral("GroupNo"), 1}},
+                    {{QStringLiteral("GroupNo"), 3},
+                     {QStringLiteral("PayPeriodType"), 3},
+                     {QStringLiteral("PeriodEnd"), 0}}});
+    for (const QStringList& extra : {QStringList(), words({"--groups", "3"})}) {
+        const CommandResult result = runExport(extra + words({"--no-link"}));
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err,
+                  QLatin1String("error: group 3 is paid Monthly (LastDay), but its day "
+                                "(PeriodEnd) 0 is not a weekday 1 (Monday) to 7 (Sunday); "
+                                "correct the group in Quelm\n"));
+        EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/APAY.TXT")));
+    }
+    // Groups of other kinds are exported as before.
+    EXPECT_EQ(runExport(words({"--groups", "1", "--no-link"})).exitCode, 0);
 }
 
 }  // namespace

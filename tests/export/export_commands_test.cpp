@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 namespace quelm::exporting {
 namespace {
@@ -15,8 +16,10 @@ using testing::groupDetailRow;
 // quelm-payroll periods and rates, run as a script would run them.
 class ExportCommandsTest : public db::testing::DataFolderTest {
 protected:
-    int run(const QStringList& arguments) {
+    int run(const QStringList& arguments,
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
         QProcess process;
+        process.setProcessEnvironment(environment);
         process.start(quelm::testing::builtProgram(QStringLiteral("quelm-payroll")), arguments);
         EXPECT_TRUE(process.waitForFinished(60000));
         output = QString::fromUtf8(process.readAllStandardOutput());
@@ -39,7 +42,10 @@ protected:
              groupDetailRow(2, {{QStringLiteral("PayPeriodType"), 2},
                                 {QStringLiteral("PeriodEnd"), 5},
                                 {QStringLiteral("PayStartDate"), QStringLiteral("2020-04-06")}}),
-             groupDetailRow(8, {{QStringLiteral("PayPeriodType"), 9}})});
+             groupDetailRow(8, {{QStringLiteral("PayPeriodType"), 9}}),
+             groupDetailRow(9, {{QStringLiteral("PayPeriodType"), 3},
+                                {QStringLiteral("PeriodEnd"), 9},
+                                {QStringLiteral("PayStartDate"), QStringLiteral("2020-03-28")}})});
     }
 
     QString output;
@@ -147,19 +153,20 @@ TEST_F(ExportCommandsTest, RatesAreShownAndSetAsTheDialogDoes) {
         QJsonObject({{QStringLiteral("codes"),
                       QJsonArray({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                                   QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")})},
+                     {QStringLiteral("not_rate_numbers"), QJsonArray()},
                      {QStringLiteral("zero_hours"), false}}));
 
     ASSERT_EQ(run({QStringLiteral("rates"), QStringLiteral("set"), QStringLiteral("--rate"),
-                   QStringLiteral("2=123"), QStringLiteral("--rate"), QStringLiteral("6="),
+                   QStringLiteral("2=12"), QStringLiteral("--rate"), QStringLiteral("6=07"),
                    QStringLiteral("--zero-hours"), QStringLiteral("on")}),
               0)
         << errors.toStdString();
     const QByteArray written = readFile(path(QStringLiteral("windows/quelm.ini")));
     EXPECT_EQ(written, QByteArray("[Sage]\r\nRate1=1\r\nRate2=12\r\nRate3=3\r\nRate4=4\r\n"
-                                  "Rate5=5\r\nRate6=\r\nZeroHrs=1\r\n"));
+                                  "Rate5=5\r\nRate6=07\r\nZeroHrs=1\r\n"));
     ASSERT_EQ(run({QStringLiteral("rates"), QStringLiteral("show")}), 0);
     EXPECT_EQ(output, QLatin1String("Quelm rate 1: 1\nQuelm rate 2: 12\nQuelm rate 3: 3\n"
-                                    "Quelm rate 4: 4\nQuelm rate 5: 5\nQuelm rate 6: \n"
+                                    "Quelm rate 4: 4\nQuelm rate 5: 5\nQuelm rate 6: 07\n"
                                     "output zero hours: on\n"));
 
     for (const char* wrong : {"0=1", "7=1", "x", "2"}) {
@@ -173,6 +180,115 @@ TEST_F(ExportCommandsTest, RatesAreShownAndSetAsTheDialogDoes) {
                    QStringLiteral("yes")}),
               2);
     EXPECT_EQ(readFile(path(QStringLiteral("windows/quelm.ini"))), written);
+}
+
+// Every option is checked before the file is touched; a code the link cannot read as a rate
+// number, or one that would split its record, is refused naming the rate.
+TEST_F(ExportCommandsTest, RatesSetRefusesACodeTheLinkCannotReadAndWritesNothing) {
+    const QByteArray before = "[Sage]\r\nRate1=4\r\n";
+    writeFile(QStringLiteral("windows/quelm.ini"), before);
+    struct Case {
+        QStringList rates;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"1=Z", "2=1\n"}, "error: rates: the payroll code of Quelm rate 1 must be a rate number"},
+        {{"1=2", "2=1\n"}, "error: rates: The payroll rate code of Quelm rate 2 holds a comma"},
+        {{"1=1,"}, "error: rates: The payroll rate code of Quelm rate 1 holds a comma"},
+        {{"3=123"},
+         "of Quelm rate 3 must be a rate number of 1 or 2 digits, which the link can "
+         "read, not '123'"},
+        {{"4="}, "of Quelm rate 4 must be a rate number"},
+        {{"5=A1"}, "of Quelm rate 5 must be a rate number"},
+    };
+    for (const Case& c : cases) {
+        QStringList arguments{QStringLiteral("rates"), QStringLiteral("set")};
+        for (const QString& rate : c.rates) {
+            arguments << QStringLiteral("--rate") << rate;
+        }
+        EXPECT_EQ(run(arguments), 2) << c.error;
+        EXPECT_TRUE(errors.contains(QLatin1String(c.error))) << errors.toStdString();
+        EXPECT_EQ(readFile(path(QStringLiteral("windows/quelm.ini"))), before) << c.error;
+    }
+}
+
+TEST_F(ExportCommandsTest, RatesShowMarksAStoredCodeTheLinkCannotRead) {
+    writeFile(QStringLiteral("windows/quelm.ini"), "[Sage]\r\nRate2=A\r\nRate5=\r\n");
+    ASSERT_EQ(run({QStringLiteral("rates"), QStringLiteral("show")}), 0);
+    EXPECT_EQ(output, QLatin1String("Quelm rate 1: 1\n"
+                                    "Quelm rate 2: A  (not a rate number the link can read)\n"
+                                    "Quelm rate 3: 3\nQuelm rate 4: 4\n"
+                                    "Quelm rate 5:   (not a rate number the link can read)\n"
+                                    "Quelm rate 6: 6\noutput zero hours: off\n"));
+    ASSERT_EQ(run({QStringLiteral("rates"), QStringLiteral("show"), QStringLiteral("--json")}), 0);
+    EXPECT_EQ(QJsonDocument::fromJson(output.toUtf8())
+                  .object()
+                  .value(QStringLiteral("not_rate_numbers"))
+                  .toArray(),
+              (QJsonArray{2, 5}));
+}
+
+TEST_F(ExportCommandsTest, PeriodsTakesTheDateInEitherFormAndMarksItsPeriod) {
+    makeGroups();
+    for (const char* date : {"20/05/2021", "2021-05-20"}) {
+        const QJsonObject report = periodsJson({QStringLiteral("--group"), QStringLiteral("2"),
+                                                QStringLiteral("--date"), QLatin1String(date)});
+        EXPECT_EQ(report.value(QStringLiteral("date")).toString(), QLatin1String("2021-05-20"));
+        EXPECT_EQ(report.value(QStringLiteral("holding_period")).toInt(), 2) << date;
+    }
+    ASSERT_EQ(run({QStringLiteral("periods"), QStringLiteral("--data"), folder(),
+                   QStringLiteral("--group"), QStringLiteral("2"), QStringLiteral("--date"),
+                   QStringLiteral("06/05/2021")}),
+              0);
+    EXPECT_TRUE(
+        output.contains(QLatin1String("period 1: 2021-04-06 to 2021-05-05\n"
+                                      "period 2: 2021-05-06 to 2021-06-05 (holds 2021-05-06)\n")))
+        << output.toStdString();
+    EXPECT_EQ(output.count(QLatin1String("(holds")), 1);
+    // A year's periods hold no date of their own.
+    EXPECT_TRUE(periodsJson({QStringLiteral("--group"), QStringLiteral("2")})
+                    .value(QStringLiteral("holding_period"))
+                    .isNull());
+    EXPECT_EQ(run({QStringLiteral("periods"), QStringLiteral("--data"), folder(),
+                   QStringLiteral("--date"), QStringLiteral("2021/05/20")}),
+              2);
+    EXPECT_TRUE(errors.contains(
+        QLatin1String("--date needs a date as DD/MM/YYYY or YYYY-MM-DD, not '2021/05/20'")))
+        << errors.toStdString();
+}
+
+TEST_F(ExportCommandsTest, PeriodsRefusesALastDayGroupWhoseDayIsNoWeekday) {
+    makeGroups();
+    EXPECT_EQ(run({QStringLiteral("periods"), QStringLiteral("--data"), folder(),
+                   QStringLiteral("--group"), QStringLiteral("9")}),
+              2);
+    EXPECT_EQ(errors, QLatin1String("error: group 9 is paid Monthly (LastDay), but its day "
+                                    "(PeriodEnd) 9 is not a weekday 1 (Monday) to 7 (Sunday); "
+                                    "correct the group in Quelm\n"));
+    EXPECT_TRUE(output.isEmpty());
+}
+
+// Without a display the windowing layer would end the program at once: the command says what is
+// missing instead, and a folder that does not exist is named before any window opens.
+TEST_F(ExportCommandsTest, GuiSaysWhatIsMissingBeforeAnyWindow) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"}) {
+        environment.remove(QLatin1String(name));
+    }
+    const QStringList gui{QStringLiteral("gui"), QStringLiteral("--data"), folder()};
+    EXPECT_EQ(run(gui, environment), 2);
+    EXPECT_EQ(errors, QLatin1String("error: gui needs a display, and DISPLAY is not set\n"));
+
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":917"));
+    EXPECT_EQ(run(gui, environment), 2);
+    EXPECT_EQ(errors,
+              QLatin1String("error: gui needs a display, and no X server runs on DISPLAY :917\n"));
+
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString missing = path(QStringLiteral("missing"));
+    EXPECT_EQ(run({QStringLiteral("gui"), QStringLiteral("--data"), missing}, environment), 2);
+    EXPECT_EQ(errors, QStringLiteral("error: the data folder '%1' does not exist\n").arg(missing));
+    EXPECT_TRUE(output.isEmpty());
 }
 
 }  // namespace

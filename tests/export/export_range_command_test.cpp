@@ -113,6 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--kind", "monthly-date", "--day", "20", "--groups", "2,4"},
                   "2024-02-21",
                   "2024-03-20",
+                  {2}},
+        // Dates given with a choice replace its period's dates, as the dialog's specified dates
+        // do; the groups are still the choice's.
+        RangeCase{"SpecifiedDates",
+                  {"--kind", "monthly-date", "--from", "2024-04-01", "--to", "07/04/2024"},
+                  "2024-04-01",
+                  "2024-04-07",
                   {2}}),
     [](const ::testing::TestParamInfo<RangeCase>& testCase) { return testCase.param.name; });
 
@@ -125,8 +132,8 @@ TEST_F(ExportRangeCommandTest, RefusesAChoiceThatMatchesNoGroupOrMixesTheWays) {
         {{"--kind", "four-weekly"}, "error: No group has the pay period kind 5"},
         {{"--kind", "monthly-date", "--day", "21"}, "error: No group of this kind ends"},
         {{"--kind", "fortnightly"}, "export: 'fortnightly' is not a pay period kind"},
-        {{"--from", "01/04/2024", "--to", "07/04/2024", "--period", "3"}, "give both --from"},
-        {{"--from", "01/04/2024"}, "give both --from"},
+        {{"--from", "01/04/2024", "--period", "3"}, "give both --from and --to, or neither"},
+        {{"--groups", "1,77"}, "error: group 77 does not exist (groups: 1, 2, 3, 4)"},
     };
     for (const Case& c : cases) {
         QStringList arguments;
@@ -144,10 +151,11 @@ TEST_F(ExportRangeCommandTest, HandsTheFileToTheLinkAsPassDoes) {
     makeCompany(true);
     const CommandResult result = runExport({QStringLiteral("--json")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(printed(result).value(QStringLiteral("pass")).toObject(),
-              (QJsonObject{{QStringLiteral("posted"), 3},
-                           {QStringLiteral("refused"), 0},
-                           {QStringLiteral("refusedLines"), QJsonArray()}}));
+    const QJsonObject pass = printed(result).value(QStringLiteral("pass")).toObject();
+    EXPECT_EQ(pass.value(QStringLiteral("posted")).toInt(), 3);
+    EXPECT_EQ(pass.value(QStringLiteral("refused")).toInt(), 0);
+    EXPECT_EQ(pass.value(QStringLiteral("stopped")), QJsonValue(false));
+    EXPECT_EQ(pass.value(QStringLiteral("reason")), QJsonValue(QJsonValue::Null));
     EXPECT_EQ(firstLineHours(), (QList<double>{8, 7.5}));
 }
 
@@ -170,21 +178,63 @@ TEST_F(ExportRangeCommandTest, WithJsonTheRefusedLinesAreInsideTheOneObjectOnStd
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(result.out.toUtf8(), &error);
     ASSERT_EQ(error.error, QJsonParseError::NoError) << result.out.toStdString();
-    EXPECT_EQ(document.object().value(QStringLiteral("pass")).toObject(),
-              (QJsonObject{{QStringLiteral("posted"), 2},
-                           {QStringLiteral("refused"), 1},
-                           {QStringLiteral("refusedLines"),
-                            QJsonArray{QStringLiteral("Unable to Find Employee 1002")}}}));
+    const QJsonObject pass = document.object().value(QStringLiteral("pass")).toObject();
+    EXPECT_EQ(pass.value(QStringLiteral("posted")).toInt(), 2);
+    EXPECT_EQ(pass.value(QStringLiteral("refused")).toInt(), 1);
+    EXPECT_EQ(pass.value(QStringLiteral("refusedLines")).toArray(),
+              QJsonArray{QStringLiteral("Unable to Find Employee 1002")});
 }
 
+// The settings' RemoteSage is said, on stderr and in the JSON; the user's own --no-link is not.
 TEST_F(ExportRangeCommandTest, RemoteOrNoLinkWritesTheFileOnly) {
     makeCompany(true);
+    const CommandResult noLink = runExport({QStringLiteral("--json"), QStringLiteral("--no-link")});
+    ASSERT_EQ(noLink.exitCode, 0) << noLink.err.toStdString();
+    EXPECT_FALSE(printed(noLink).contains(QStringLiteral("pass")));
+    EXPECT_FALSE(noLink.err.contains(QLatin1String("not passed")));
+
     setIniValue(QStringLiteral("RemoteSage"), QStringLiteral("1"));
+    const QString why = QStringLiteral(
+        "the file was not passed to the link: RemoteSage is on in QUELM.INI (\"Sage is NOT "
+        "Installed on this PC\")");
     const CommandResult result = runExport({QStringLiteral("--json")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_FALSE(printed(result).contains(QStringLiteral("pass")));
+    EXPECT_EQ(printed(result).value(QStringLiteral("pass")), QJsonValue(QJsonValue::Null));
+    EXPECT_EQ(printed(result).value(QStringLiteral("passSkipped")).toString(), why);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("note: ") + why + QLatin1Char('\n')))
+        << result.err.toStdString();
+    EXPECT_TRUE(runExport({}).err.contains(QStringLiteral("note: ") + why));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("out/APAY.TXT"))));
     EXPECT_EQ(firstLineHours(), (QList<double>{0, 0}));
+}
+
+// A pass that stops tells why in the export's JSON exactly as pass --json does.
+TEST_F(ExportRangeCommandTest, AStoppedPassGivesTheSameStoppedAndReasonAsPass) {
+    makeCompany(true);
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("payroll.mdb"))));
+    const CommandResult result = runExport({QStringLiteral("--json")});
+    EXPECT_EQ(result.exitCode, 2) << result.err.toStdString();
+    const QJsonObject pass = printed(result).value(QStringLiteral("pass")).toObject();
+    EXPECT_EQ(pass.value(QStringLiteral("stopped")), QJsonValue(true));
+    EXPECT_FALSE(pass.value(QStringLiteral("reason")).toString().isEmpty());
+    const CommandResult alone = runQuelmPayroll(
+        {QStringLiteral("pass"), path(QStringLiteral("out/APAY.TXT")), QStringLiteral("--json")});
+    EXPECT_EQ(alone.exitCode, 2);
+    EXPECT_EQ(printed(alone), pass);
+}
+
+TEST_F(ExportRangeCommandTest, ALastDayGroupWhoseDayIsNoWeekdayIsRefused) {
+    QFile::remove(path(QStringLiteral("data/groupdt.db")));
+    QFile::remove(path(QStringLiteral("data/groupnm.db")));
+    makeGroups({{1, "Hourly", PayPeriodKind::Weekly, 0, {2023, 4, 3}},
+                {5, "Fridays", PayPeriodKind::MonthlyLastDay, 8, {2024, 1, 26}}});
+    const CommandResult result =
+        runExport({QStringLiteral("--kind"), QStringLiteral("monthly-lastday")});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, QLatin1String("error: group 5 is paid Monthly (LastDay), but its day "
+                                        "(PeriodEnd) 8 is not a weekday 1 (Monday) to 7 "
+                                        "(Sunday); correct the group in Quelm\n"));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("out/APAY.TXT"))));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "export/payroll_selection.h"
 
+#include "export/period_choice.h"
 #include "platform/ui/scripted_message_seam.h"
 #include "tests/export/payroll_data_fixture.h"
+#include "tests/support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +82,7 @@ TEST_F(PayrollSelectionTest, MonthDaysAndTheGroupsOfTheChosenDay) {
     EXPECT_EQ(numbers(selectGroups(groups, PayPeriodKind::MonthlyOnDate, 5, std::nullopt)),
               (QList<qint32>{1, 4}));
     // An unticked line leaves its group out; a group without a line stays in.
-    const QList<ListedGroup> shown{{QStringLiteral("  1 Fifth"), false},
-                                   {QStringLiteral("  1 Fifth"), true}};
+    const QList<ListedGroup> shown{{1, false}, {1, true}};
     EXPECT_EQ(numbers(selectGroups(groups, PayPeriodKind::MonthlyOnDate, 5, shown)),
               (QList<qint32>{4}));
     EXPECT_EQ(numbers(selectGroups(groups, PayPeriodKind::Weekly, 0, shown)), (QList<qint32>{2}));
@@ -129,10 +130,10 @@ TEST_F(PayrollSelectionTest, WorksOutTheRangeAsTheDialogDoesAtStart) {
     const ExportRange weekly = workOutExportRange(groups, years, QStringLiteral("2"), {}, kToday);
     EXPECT_EQ(weekly.year, 2024);
     EXPECT_EQ(weekly.kind, PayPeriodKind::Weekly);
-    EXPECT_EQ(weekly.periodNumber, 2);
-    EXPECT_EQ(weekly.dates.First, QDate(2024, 4, 8));
-    EXPECT_EQ(weekly.dates.Last, QDate(2024, 4, 14));
-    EXPECT_EQ(numbers(weekly.groups), QList<qint32>{1});
+    EXPECT_EQ(weekly.chosen.periodNumber, 2);
+    EXPECT_EQ(weekly.chosen.dates.First, QDate(2024, 4, 8));
+    EXPECT_EQ(weekly.chosen.dates.Last, QDate(2024, 4, 14));
+    EXPECT_EQ(numbers(weekly.chosen.groups), QList<qint32>{1});
 
     RangeChoice monthly;
     monthly.kind = PayPeriodKind::MonthlyOnDate;
@@ -140,14 +141,76 @@ TEST_F(PayrollSelectionTest, WorksOutTheRangeAsTheDialogDoesAtStart) {
     const ExportRange wrapped =
         workOutExportRange(groups, years, QStringLiteral("2"), monthly, kToday);
     EXPECT_EQ(wrapped.monthDay, 5);
-    EXPECT_EQ(wrapped.periodNumber, 12);
-    EXPECT_EQ(numbers(wrapped.groups), QList<qint32>{3});
+    EXPECT_EQ(wrapped.chosen.periodNumber, 12);
+    EXPECT_EQ(numbers(wrapped.chosen.groups), QList<qint32>{3});
 
     monthly.monthDay = 21;
     EXPECT_ANY_THROW(workOutExportRange(groups, years, QStringLiteral("2"), monthly, kToday));
     RangeChoice noGroups;
     noGroups.kind = PayPeriodKind::FourWeekly;
     EXPECT_ANY_THROW(workOutExportRange(groups, years, QStringLiteral("2"), noGroups, kToday));
+}
+
+TEST_F(PayrollSelectionTest, TheChoiceFollowsTheSelectedLinesGroupAndKeepsATypedNumberWhenAsked) {
+    makeGroups({{1, "Hourly", PayPeriodKind::Weekly, 0, {2024, 4, 1}},
+                {2, "Late", PayPeriodKind::Weekly, 0, {2024, 4, 15}}});
+    const GroupList groups = read();
+    PeriodChoice choice;
+    choice.year = 2024;
+    choice.kind = PayPeriodKind::Weekly;
+    choice.periodNumber = 54;
+    choice.shownList = QList<ListedGroup>{{1, true}, {2, false}};
+    ChosenPeriod chosen = choosePeriod(groups, choice);
+    EXPECT_EQ(chosen.periodNumber, 1);
+    EXPECT_EQ(chosen.dates.First, QDate(2024, 4, 1));
+    EXPECT_EQ(numbers(chosen.groups), QList<qint32>{1});
+
+    choice.referenceGroup = 2;
+    choice.wrapNumber = false;
+    chosen = choosePeriod(groups, choice);
+    EXPECT_EQ(chosen.yearInfo.StartDate, QDate(2024, 4, 15));
+    EXPECT_EQ(chosen.periodNumber, 54);
+    EXPECT_EQ(chosen.dates.First, QDate(2025, 4, 21));
+}
+
+TEST_F(PayrollSelectionTest, GroupsAskedForMustExistAndLastDayGroupsNeedAWeekday) {
+    makeYears({2024});
+    makeGroups({{1, "Hourly", PayPeriodKind::Weekly, 0, {2024, 4, 1}},
+                {3, "Fridays", PayPeriodKind::MonthlyLastDay, 5, {2024, 1, 26}},
+                {4, "Bad", PayPeriodKind::MonthlyLastDay, 8, {2024, 1, 26}}});
+    const GroupList groups = read();
+    EXPECT_NO_THROW(checkGroupsExist({4, 1}, groups));
+    EXPECT_EQ(quelm::testing::errorTextOf([&] {
+                  checkGroupsExist({1, 77}, groups);
+              }),
+              QLatin1String("group 77 does not exist (groups: 1, 3, 4)"));
+    EXPECT_EQ(quelm::testing::errorTextOf([] { checkGroupsExist({77}, GroupList()); }),
+              QLatin1String("group 77 does not exist (groups: none)"));
+
+    struct Case {
+        qint32 kind;
+        qint32 day;
+        bool fault;
+    };
+    for (const Case& c :
+         {Case{PayPeriodKind::MonthlyLastDay, 0, true},
+          Case{PayPeriodKind::MonthlyLastDay, 1, false},
+          Case{PayPeriodKind::MonthlyLastDay, 7, false},
+          Case{PayPeriodKind::MonthlyLastDay, 8, true},
+          Case{PayPeriodKind::MonthlyLastDay, -1, true},
+          Case{PayPeriodKind::MonthlyOnDate, 31, false}, Case{PayPeriodKind::Weekly, 20, false}}) {
+        TGroup group;
+        group.PayPeriodType = c.kind;
+        group.PeriodEnd = c.day;
+        EXPECT_EQ(periodEndFault(group).has_value(), c.fault) << c.kind << " " << c.day;
+    }
+    RangeChoice lastDay;
+    lastDay.kind = PayPeriodKind::MonthlyLastDay;
+    EXPECT_EQ(quelm::testing::errorTextOf([&] {
+                  workOutExportRange(groups, {2024, 2024}, QStringLiteral("1"), lastDay, kToday);
+              }),
+              QLatin1String("group 4 is paid Monthly (LastDay), but its day (PeriodEnd) 8 is not "
+                            "a weekday 1 (Monday) to 7 (Sunday); correct the group in Quelm"));
 }
 
 }  // namespace

@@ -67,5 +67,37 @@ TEST_F(RateMappingTest, AFailedStoreLeavesTheTableAsItWas) {
     EXPECT_TRUE(OutputZeroHours);
 }
 
+TEST_F(RateMappingTest, ACodeThatWouldSplitItsRecordIsRefusedBeforeAnyKeyIsWritten) {
+    const QByteArray before = "[Sage]\r\nRate1=9\r\n";
+    writeFile(QStringLiteral("windows/quelm.ini"), before);
+    struct Case {
+        Codes codes;
+        int rate;
+    };
+    const Case cases[] = {{codes("1", "2", "3", "4", "5", "6,"), 6},
+                          {codes("1", ",", "3", "4", "5", "6"), 2},
+                          {codes("1", "2", "3\r", "4", "5", "6"), 3},
+                          {codes("Z", "\n1", "3", "4", "5", "6"), 2}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(quelm::testing::errorTextOf([&] { StoreRates(c.codes, true); }),
+                  QStringLiteral("The payroll rate code of Quelm rate %1 holds a comma, carriage "
+                                 "return or line feed, which would split its export record")
+                      .arg(c.rate));
+        EXPECT_EQ(readFile(iniFile()), before);
+        EXPECT_EQ(RateCodes, codes("x", "x", "x", "x", "x", "x"));
+    }
+    // Only the two characters kept count: a break after them is cut away.
+    EXPECT_NO_THROW(checkRateCodes(codes("12\n", "2", "3", "4", "5", "6")));
+}
+
+TEST(RateNumberTest, OneOrTwoDigitsAreWhatTheLinkReadsAsARate) {
+    for (const char* code : {"1", "09", "99"}) {
+        EXPECT_TRUE(isRateNumber(QLatin1String(code))) << code;
+    }
+    for (const char* code : {"", "123", "A", "1 ", " 1", "-1", "1,"}) {
+        EXPECT_FALSE(isRateNumber(QLatin1String(code))) << code;
+    }
+}
+
 }  // namespace
 }  // namespace quelm::exporting

@@ -125,6 +125,31 @@ TEST_F(SageRatesFormTest, AFailedWriteIsShownAndTheDialogStaysOpen) {
     EXPECT_TRUE(messages.shown().at(0).text.startsWith(QLatin1String("Cannot read the ini file")));
 }
 
+// A comma or line break would split the record the code is written into; any other two
+// characters are still taken.
+TEST_F(SageRatesFormTest, ACodeThatWouldSplitItsRecordIsRefusedAndNothingIsStored) {
+    const QByteArray before = "[Sage]\r\nRate1=7\r\n";
+    writeFile(QStringLiteral("windows/quelm.ini"), before);
+    const Codes codes = RateCodes;
+    for (const char* typed : {"1,", ",", "\n"}) {
+        messages.clear();
+        const int result = showRates([typed](Tsageratesfrm& form) {
+            edit(form, 2)->setText(QStringLiteral("A"));
+            edit(form, 3)->setText(QLatin1String(typed));
+            form.BitBtn1Click();
+            EXPECT_TRUE(form.isVisible());
+            form.BitBtn2Click();
+        });
+        EXPECT_EQ(result, QDialog::Rejected) << typed;
+        EXPECT_EQ(messages.texts(),
+                  QStringList{"The payroll rate code of Quelm rate 3 holds a comma, carriage "
+                              "return or line feed, which would split its export record"})
+            << typed;
+        EXPECT_EQ(RateCodes, codes);
+        EXPECT_EQ(readFile(iniFile()), before);
+    }
+}
+
 class ProgressWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {

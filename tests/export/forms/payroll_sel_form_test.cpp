@@ -1,6 +1,10 @@
 #include "export/forms/payroll_sel_form.h"
 
+#include "export/quelm_export_tables.h"
+#include "export/rate_mapping.h"
+#include "platform/profile/profile_file.h"
 #include "platform/ui/scripted_message_seam.h"
+#include "tests/export/command_run.h"
 #include "tests/export/payroll_data_fixture.h"
 #include "tests/support/link_stand_in_test.h"
 
@@ -10,6 +14,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -249,6 +257,8 @@ TEST_F(PayrollSelTest, GroupsWhosePayYearsStartWithinAWeekAreTicked) {
             ASSERT_EQ(list->count(), 2);
             EXPECT_EQ(list->item(0)->text(), QLatin1String("  1 Hourly"));
             EXPECT_EQ(list->item(1)->text(), QLatin1String("  3 Second"));
+            // Each line carries its group's number; nothing is read back from the text.
+            EXPECT_EQ(list->item(1)->data(Qt::UserRole).toInt(), 3);
             EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
             EXPECT_EQ(list->item(1)->checkState(), c.secondTicked ? Qt::Checked : Qt::Unchecked);
             EXPECT_EQ(dialog.CollectGroups().size(), c.secondTicked ? 2 : 1);
@@ -446,6 +456,187 @@ TEST_F(PayrollSelTest, AnInvalidDateAtOkFailsAfterSavingTheTypedChoices) {
     EXPECT_EQ(iniValue(QStringLiteral("PerNum")), QLatin1String("5"));
     EXPECT_TRUE(calls().isEmpty());
 }
+
+// The dates are shown whole: the fields are wide enough for every digit in their own font.
+TEST_F(PayrollSelTest, TheDateFieldsShowTheWholeDate) {
+    makeGroups({kHourly});
+    runExport([&](TPayrollSel& dialog) {
+        for (const char* name : {"FromDateEdit", "ToDateEdit"}) {
+            auto* edit = control<QLineEdit>(dialog, name);
+            const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+            // The line edit keeps 2 pixels each side of its text.
+            const int textRoom = edit->width() - 2 * frame - 2 * 2;
+            EXPECT_GE(textRoom, edit->fontMetrics().horizontalAdvance(edit->text()))
+                << name << " " << edit->width();
+        }
+        click(dialog, "BitBtn2");
+    });
+}
+
+// Such a group would get a blank day and made-up dates: it is named and left out, and the other
+// groups are exported as before.
+TEST_F(PayrollSelTest, ALastDayGroupWhoseDayIsNoWeekdayIsNamedAndLeftOut) {
+    makeGroups({kHourly, {5, "Fridays", PayPeriodKind::MonthlyLastDay, 9, {2024, 1, 26}}});
+    setIniValue(QStringLiteral("Dir"), path(QStringLiteral("out")));
+    EXPECT_TRUE(runExport([&](TPayrollSel& dialog) {
+        EXPECT_EQ(messages.texts(),
+                  QStringList{"group 5 is paid Monthly (LastDay), but its day (PeriodEnd) 9 is "
+                              "not a weekday 1 (Monday) to 7 (Sunday); correct the group in "
+                              "Quelm"});
+        EXPECT_FALSE(control<QRadioButton>(dialog, "MonthLRBtn")->isEnabled());
+        messages.clear();
+        click(dialog, "RemoteChk");
+        click(dialog, "BitBtn1");
+    }));
+    EXPECT_EQ(messages.texts(), QStringList{"Payroll Export File Created"});
+}
+
+TEST_F(PayrollSelTest, ARateCodeThatWouldSplitItsRecordIsToldAndNothingIsWritten) {
+    makeGroups({kHourly});
+    setIniValue(QStringLiteral("Dir"), path(QStringLiteral("out")));
+    profile::ProfileFile(QLatin1String(kRatesIniFile))
+        .writeString(QLatin1String(kRatesSection), QStringLiteral("Rate2"), QStringLiteral(","));
+    runExport([&](TPayrollSel& dialog) { click(dialog, "BitBtn1"); });
+    EXPECT_EQ(messages.texts(),
+              QStringList{"The payroll rate code of Quelm rate 2 holds a comma, carriage return "
+                          "or line feed, which would split its export record"});
+    EXPECT_FALSE(QFile::exists(exportFile()));
+    EXPECT_TRUE(calls().isEmpty());
+}
+
+// The dialog and the command line choose the period and the groups through one choice: driven
+// the same way, they give the same dates and groups.
+struct ChoiceRow {
+    const char* name;
+    int year;
+    const char* kind;    // the command line's name
+    const char* button;  // the dialog's kind button
+    const char* day;     // as the day list shows it; null for kinds without days
+    int cliDay;
+    int period;
+    const char* from;  // specified dates (DD/MM/YYYY); null to keep the period's
+    const char* to;
+};
+
+class PeriodChoiceAgreementTest : public PayrollSelTest,
+                                  public ::testing::WithParamInterface<ChoiceRow> {
+protected:
+    void SetUp() override {
+        PayrollSelTest::SetUp();
+        makeGroups({kHourly,
+                    {3, "Early", PayPeriodKind::Weekly, 0, {2023, 4, 5}},
+                    {2, "Fortnight", PayPeriodKind::BiWeekly, 0, {2023, 4, 7}},
+                    {4, "Fifth", PayPeriodKind::MonthlyOnDate, 5, {2024, 1, 5}},
+                    {6, "Twentieth", PayPeriodKind::MonthlyOnDate, 20, {2024, 1, 8}},
+                    {7, "Fridays", PayPeriodKind::MonthlyLastDay, 5, {2023, 3, 25}},
+                    {8, "Calendar", PayPeriodKind::CalendarMonthly, 0, {2023, 4, 1}},
+                    {9, "Four", PayPeriodKind::FourWeekly, 0, {2023, 4, 3}}});
+        // One employee in every group, each exported as six zero records.
+        QList<QVariantList> employees;
+        for (const int group : {1, 2, 3, 4, 6, 7, 8, 9}) {
+            employees.append({group * 10, QString::number(1000 + group), group});
+        }
+        // In place of the fixture's employees, who are in groups 1 and 2 only.
+        const QDir data(folder());
+        for (const QString& file :
+             data.entryList({QStringLiteral("emdetail*"), QStringLiteral("dlyrates*")})) {
+            ASSERT_TRUE(QFile::remove(data.filePath(file)));
+        }
+        makeTable(QStringLiteral("emdetail"), employeeDetailTable(), employees);
+        makeTable(QStringLiteral("dlyrates.db"), dailyRatesTable(), {});
+        profile::ProfileFile(QLatin1String(kRatesIniFile))
+            .writeString(QLatin1String(kRatesSection), QStringLiteral("ZeroHrs"),
+                         QStringLiteral("1"));
+        setIniValue(QStringLiteral("Dir"), path(QStringLiteral("out")));
+        setIniValue(QStringLiteral("PerNum"), QStringLiteral("2"));
+    }
+};
+
+struct Chosen {
+    QString from;
+    QString to;
+    QList<int> groups;
+};
+
+TEST_P(PeriodChoiceAgreementTest, TheDialogAndTheCommandLineChooseAlike) {
+    const ChoiceRow& row = GetParam();
+    Chosen inDialog;
+    runExport([&](TPayrollSel& dialog) {
+        control<QSpinBox>(dialog, "YearEdit")->setValue(row.year);
+        click(dialog, row.button);
+        if (row.day != nullptr) {
+            auto* days = control<QComboBox>(dialog, "MDayCBox");
+            days->setCurrentIndex(days->findText(QLatin1String(row.day)));
+            dialog.MDayCBoxChange();
+        }
+        typePeriod(dialog, row.period);
+        if (row.from != nullptr) {
+            click(dialog, "SpecDatesCBox");
+            control<QLineEdit>(dialog, "FromDateEdit")->setText(QLatin1String(row.from));
+            control<QLineEdit>(dialog, "ToDateEdit")->setText(QLatin1String(row.to));
+        }
+        const auto iso = [&](const char* name) {
+            return QDate::fromString(text(dialog, name), QStringLiteral("dd/MM/yyyy"))
+                .toString(Qt::ISODate);
+        };
+        inDialog.from = iso("FromDateEdit");
+        inDialog.to = iso("ToDateEdit");
+        for (const TGroup* group : dialog.CollectGroups()) {
+            inDialog.groups.append(group->GroupNo);
+        }
+        click(dialog, "BitBtn2");
+    });
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+
+    QStringList arguments{
+        QStringLiteral("export"),    QStringLiteral("--data"),   folder(),
+        QStringLiteral("--no-link"), QStringLiteral("--json"),   QStringLiteral("--year"),
+        QString::number(row.year),   QStringLiteral("--kind"),   QLatin1String(row.kind),
+        QStringLiteral("--period"),  QString::number(row.period)};
+    if (row.day != nullptr) {
+        arguments << QStringLiteral("--day") << QString::number(row.cliDay);
+    }
+    if (row.from != nullptr) {
+        arguments << QStringLiteral("--from") << QLatin1String(row.from) << QStringLiteral("--to")
+                  << QLatin1String(row.to);
+    }
+    const testing::CommandResult result = testing::runQuelmPayroll(arguments);
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QJsonObject printed = QJsonDocument::fromJson(result.out.toUtf8()).object();
+    Chosen onCommandLine{printed.value(QStringLiteral("from")).toString(),
+                         printed.value(QStringLiteral("to")).toString(),
+                         {}};
+    for (const auto& group : printed.value(QStringLiteral("groups")).toArray()) {
+        onCommandLine.groups.append(group.toInt());
+    }
+
+    EXPECT_FALSE(inDialog.groups.isEmpty());
+    EXPECT_LE(inDialog.from, inDialog.to);
+    EXPECT_EQ(onCommandLine.from, inDialog.from);
+    EXPECT_EQ(onCommandLine.to, inDialog.to);
+    EXPECT_EQ(onCommandLine.groups, inDialog.groups);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PeriodChoiceAgreementTest,
+    ::testing::Values(
+        ChoiceRow{"Weekly", 2024, "weekly", "WeekRBtn", nullptr, 0, 2, nullptr, nullptr},
+        ChoiceRow{"WeeklyLastOfTheYear", 2023, "weekly", "WeekRBtn", nullptr, 0, 0, nullptr,
+                  nullptr},
+        ChoiceRow{"BiWeeklyWraps", 2024, "biweekly", "BiWeekRBtn", nullptr, 0, 27, nullptr,
+                  nullptr},
+        ChoiceRow{"OnTheFifth", 2024, "monthly-date", "MonthRBtn", "5", 5, 12, nullptr, nullptr},
+        ChoiceRow{"OnTheTwentieth", 2024, "monthly-date", "MonthRBtn", "20", 20, 3, nullptr,
+                  nullptr},
+        ChoiceRow{"LastFriday", 2023, "monthly-lastday", "MonthLRBtn", "Fri", 5, 1, nullptr,
+                  nullptr},
+        ChoiceRow{"CalendarWraps", 2024, "calendar", "CalMonRBtn", nullptr, 0, 13, nullptr,
+                  nullptr},
+        ChoiceRow{"FourWeeklyBelowOne", 2024, "four-weekly", "FourWeekRBtn", nullptr, 0, -1,
+                  nullptr, nullptr},
+        ChoiceRow{"SpecifiedDates", 2024, "monthly-date", "MonthRBtn", "20", 20, 4, "01/04/2024",
+                  "07/04/2024"}),
+    [](const ::testing::TestParamInfo<ChoiceRow>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace quelm::exporting
