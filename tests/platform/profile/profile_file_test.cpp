@@ -110,6 +110,7 @@ TEST_F(ProfileFileTest, NumbersAndSwitchesFallBackToTheDefaultWhenNotNumbers) {
             << c.key;
         EXPECT_EQ(file.readBool(QStringLiteral("S"), QLatin1String(c.key), true), c.flag) << c.key;
     }
+    EXPECT_TRUE(file.readBool(QStringLiteral("S"), QStringLiteral("Huge"), false));
 }
 
 TEST_F(ProfileFileTest, TheFileNameMatchesWhateverCaseIsOnDisk) {
