@@ -32,8 +32,12 @@ int runRegisterCommand(const QStringList& arguments) {
     const QString library = line.onePositional(QStringLiteral("LIBRARY"));
     // By its path, never looked for elsewhere: the file named is the file registered.
     const QString path = QFileInfo(library).absoluteFilePath();
-    if (!QFileInfo(path).isFile()) {
+    const QFileInfo file(path);
+    if (!file.exists()) {
         return stop(QStringLiteral("%1 does not exist").arg(library));
+    }
+    if (!file.isFile()) {
+        return stop(QStringLiteral("%1 is not a regular file").arg(library));
     }
     QLibrary loaded(path);
     if (!loaded.load()) {

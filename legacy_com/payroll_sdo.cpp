@@ -3,7 +3,9 @@
 #include "platform/payroll_objects/status_codes.h"
 #include "platform/ui/message_seam.h"
 
+#include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace quelm::legacy {
@@ -28,8 +30,25 @@ namespace {
 // The pay period that payment lines are written for.
 constexpr std::int32_t kPayPeriod = 0;
 
+// The most hours one payment line takes for a pay period: no pay period is longer than a leap
+// year, of 8784 hours.
+constexpr double kMostPayHours = 366.0 * 24.0;
+
 SdoResult systemFailure(Status status) {
     return {status, {}, payroll::systemText(status)};
+}
+
+// Hours that no payment line holds (not a number, infinite, negative, or more than a pay period
+// has), refused with a text of their own before anything of the payroll is touched: the store
+// refuses only what is not finite, and that as a failed write, which would read as a missing rate.
+std::optional<SdoResult> refusedHours(double hours) {
+    if (std::isfinite(hours) && hours >= 0 && hours <= kMostPayHours) {
+        return std::nullopt;
+    }
+    return SdoResult{payroll::kInvalidArgument, QString::fromLatin1(kPaymentFailedSource),
+                     QStringLiteral("Hours %1 cannot be posted: a payment line takes from 0 to %2 "
+                                    "hours")
+                         .arg(QString::number(hours), QString::number(kMostPayHours))};
 }
 
 }  // namespace
@@ -166,6 +185,9 @@ template <typename Select>
 SdoResult PayrollSDO::addPayment(std::int16_t employeeIndex, double payHours, bool defaultRate,
                                  Select&& selectLine, const std::function<QString()>& rateNumber) {
     return guarded([&] {
+        if (const std::optional<SdoResult> refused = refusedHours(payHours)) {
+            throw Failure(*refused);
+        }
         bool selectingLine = false;
         try {
             IEmployee& employee = cursor();

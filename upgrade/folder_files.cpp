@@ -1,8 +1,13 @@
 #include "upgrade/folder_files.h"
 
+#include "upgrade/ta_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
 
 namespace quelm::upgrade {
 
@@ -16,22 +21,37 @@ bool canBeListed(const QString& folder) {
     return !folder.isEmpty() && info.isDir() && info.isReadable();
 }
 
-// A rename where it can be done; otherwise the target is cleared out of the way first (it may be
-// read-only) and the rename tried again, which copies across file systems.
-bool moveFile(const QString& source, const QString& target) {
-    if (QFile::rename(source, target)) {
-        return true;
-    }
-    if (QFileInfo::exists(target)) {
-        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
-        if (!QFile::remove(target)) {
-            return false;
-        }
-    }
-    return QFile::rename(source, target);
+std::filesystem::path systemPath(const QString& name) {
+    return std::filesystem::path(name.toStdU16String());
 }
 
 }  // namespace
+
+bool moveFile(const QString& source, const QString& target) {
+    // QFile::rename is no help here: across file systems its own copy leaves a short target on a
+    // full disk and deletes the source all the same.
+    std::error_code failure;
+    std::filesystem::rename(systemPath(source), systemPath(target), failure);
+    return !failure || FileMoveTo(source, target, true);
+}
+
+std::optional<QString> linkLeavingFolder(const QString& folder) {
+    const QString inside = QFileInfo(folder).canonicalFilePath();
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isSymLink()) {
+            continue;
+        }
+        // A link that leads nowhere counts as leaving: where it would lead cannot be told.
+        const QString leadsTo = entry.canonicalFilePath();
+        if (leadsTo.isEmpty() || inside.isEmpty() ||
+            !leadsTo.startsWith(inside + QLatin1Char('/'))) {
+            return entry.fileName();
+        }
+    }
+    return std::nullopt;
+}
 
 QString joinPath(const QString& folder, const QString& name) {
     if (folder.isEmpty()) {
@@ -61,7 +81,7 @@ std::optional<QStringList> ordinaryFiles(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-bool moveAllFiles(const QString& from, const QString& to) {
+bool moveAllFiles(const QString& from, const QString& to, QStringList* moved) {
     const std::optional<QStringList> files = ordinaryFiles(from);
     if (!files) {
         return false;
@@ -72,6 +92,9 @@ bool moveAllFiles(const QString& from, const QString& to) {
         }
         if (!moveFile(joinPath(from, name), joinPath(to, name))) {
             return false;
+        }
+        if (moved) {
+            moved->append(name);
         }
     }
     return true;

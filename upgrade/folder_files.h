@@ -18,10 +18,21 @@ bool sameFolder(const QString& first, const QString& second);
 // (names starting with a dot here) or keeps for the system. Nullopt when it cannot be listed.
 std::optional<QStringList> ordinaryFiles(const QString& folder);
 
+// Moves one file: a rename where it can be done (it replaces the target at once, whatever its
+// permissions); across file systems a checked copy that replaces the target only once it is
+// whole, then the source is deleted. A failure at any byte leaves the target as it was and the
+// source whole.
+bool moveFile(const QString& source, const QString& target);
+
+// The name of the folder's first entry (hidden ones included) that is a symbolic link leading
+// outside the folder, or nowhere; nullopt when there is none.
+std::optional<QString> linkLeavingFolder(const QString& folder);
+
 // Moves every ordinary file of `from` except "PDOXUSRS.NET" into `to` under the same name,
 // replacing a file there. Fails when `from` cannot be listed or a file cannot be moved (it then
-// stops at that file). Files keep their dates and contents.
-bool moveAllFiles(const QString& from, const QString& to);
+// stops at that file). Files keep their dates and contents, and each is whole in one of the two
+// folders whenever the move stops. `moved`, when given, gets the name of each file moved.
+bool moveAllFiles(const QString& from, const QString& to, QStringList* moved = nullptr);
 
 // Deletes every file (not subfolders) of the folder, stopping at the first that cannot be
 // deleted. Fails when the folder cannot be listed or a deletion fails; an empty folder succeeds.

@@ -8,13 +8,13 @@
 
 namespace quelm::upgrade {
 
-void InstallLog::restart() {
+void InstallLog::restart() const {
     if (!path_.isEmpty()) {
         QFile::remove(path_);
     }
 }
 
-void InstallLog::write(const QString& section, const QString& key, const QString& value) {
+void InstallLog::write(const QString& section, const QString& key, const QString& value) const {
     if (path_.isEmpty()) {
         return;
     }

@@ -13,8 +13,8 @@ public:
 
     const QString& path() const { return path_; }
     // Deletes the file, so that nothing of an earlier run remains.
-    void restart();
-    void write(const QString& section, const QString& key, const QString& value);
+    void restart() const;
+    void write(const QString& section, const QString& key, const QString& value) const;
 
 private:
     QString path_;

@@ -6,13 +6,16 @@
 namespace quelm::upgrade {
 
 // Copies `source` to `target` in blocks. Fails unless the source is a file, and when the target
-// exists while `replace` is off (with it on, an existing target is deleted first and the copy
-// fails when it cannot be). A read or write error fails the copy, and a failed copy leaves no
-// target behind: the new file is only put in place once every block is written. The target gets
-// the source's permissions (so a program stays a program), not its date.
-bool FileCopyTo(const QString& source, const QString& target, bool replace);
+// exists while `replace` is off. A read or write error at any byte fails the copy, and a failed
+// copy leaves the target as it was (an existing one whole, a missing one missing): the new file
+// only takes the target's place once every block is written. A read-only target is replaced as
+// any other. The target gets the source's permissions (so a program stays a program), not its
+// date. `failure`, when given, receives the cause of a failure.
+bool FileCopyTo(const QString& source, const QString& target, bool replace,
+                QString* failure = nullptr);
 
 // Copies, then deletes the source: true only when both succeeded.
-bool FileMoveTo(const QString& source, const QString& target, bool replace);
+bool FileMoveTo(const QString& source, const QString& target, bool replace,
+                QString* failure = nullptr);
 
 }  // namespace quelm::upgrade

@@ -23,6 +23,7 @@ namespace {
 const QString kDatabaseName = QStringLiteral("AppData");
 const QString kLogName = QStringLiteral("TAInst.log");
 const QString kCrLf = QStringLiteral("\r\n");
+const QString kAbsenceCodesTable = QStringLiteral("abscodes.db");
 
 constexpr std::array<const char*, 4> kProductKeys = {
     "SOFTWARE\\Merrow\\Ostravel", "SOFTWARE\\Merrow\\Quarnis", "SOFTWARE\\Tembry\\Vorsk",
@@ -59,7 +60,6 @@ const QString kAnotherApplication = QStringLiteral(
 UpgradeRun::UpgradeRun(const UpgradeSeams& seams, QString ownFolder)
     : seams_(seams),
       ownFolder_(std::move(ownFolder)),
-      options_(readUpgradeOptions(ownFolder_)),
       database_(session_.AddDatabase(kDatabaseName)),
       table_(session_, seams.messages) {
     table_.SetDatabaseName(kDatabaseName);
@@ -94,7 +94,15 @@ void UpgradeRun::prepare(const QStringList& arguments) {
             return;
         }
     }
-    readFolders(*switch_);
+    try {
+        options_ = readUpgradeOptions(ownFolder_);
+        readFolders(*switch_);
+    } catch (const Error& failure) {
+        // Settings that cannot be read leave the run without its folders.
+        statusCode_ = kUnreadableSettings;
+        stopDetail_ = failure.text();
+        return;
+    }
     if (!linkOnly()) {
         session_.AddPassword(options_.sessionPassword);
         database_.Close();
@@ -182,6 +190,14 @@ void UpgradeRun::prepareFolders(const QStringList& arguments) {
                    QStringLiteral("NoFilesFound"));
         return;
     }
+    // Whatever the run copies or moves out of the release is the release's own: a link to a file
+    // elsewhere would put that file into the installation.
+    if (const std::optional<QString> link = linkLeavingFolder(upgradeFolder_)) {
+        statusCode_ = kLinkOutsideUpgradeFolder;
+        stopDetail_ = *link;
+        log_.write(QStringLiteral("Parameters"), QStringLiteral("InstTmpDirLink"), *link);
+        return;
+    }
     ready_ = true;
     if (linkOnly()) {
         return;
@@ -217,7 +233,7 @@ void UpgradeRun::work() {
     }
     if (linkOnly()) {
         installLinkFiles({switch_->linkFiles, dataFolder_, programFolder_, upgradeFolder_,
-                          options_.registerCommand},
+                          options_.registerCommand, log_},
                          seams_);
     } else {
         upgrade();
@@ -246,6 +262,16 @@ void UpgradeRun::showStopMessage() {
         case kErrorStarting:
             seams_.messages.error(QStringLiteral("Error starting upgrade"));
             break;
+        case kUnreadableSettings:
+            seams_.messages.error(stopDetail_ +
+                                  QStringLiteral(".  The Upgrade will now terminate."));
+            break;
+        case kLinkOutsideUpgradeFolder:
+            seams_.messages.error(QStringLiteral("Upgrade file ") +
+                                  joinPath(upgradeFolder_, stopDetail_) +
+                                  QStringLiteral(" is a link to a file outside the upgrade folder."
+                                                 "  The Upgrade will now terminate."));
+            break;
         default:
             break;
     }
@@ -257,14 +283,16 @@ void UpgradeRun::systemCheck() {
         log_.write(
             QStringLiteral("IniFile"), QStringLiteral("DBPath"),
             (folderValid ? QStringLiteral("OK ") : QStringLiteral("INVALID ")) + dataFolder_);
+        std::optional<QString> cleanupFailure;
         if (!folderValid) {
             // Without a data folder the engine would look in the working folder instead.
             ready_ = false;
         } else {
             try {
                 cleanAbsenceCodes();
-            } catch (const std::exception&) {
+            } catch (const std::exception& failure) {
                 ready_ = false;
+                cleanupFailure = QString::fromUtf8(failure.what());
             }
         }
         bool passed = false;
@@ -287,6 +315,11 @@ void UpgradeRun::systemCheck() {
         }
         if (!passed) {
             ready_ = false;
+        } else if (cleanupFailure) {
+            // Every table opened, yet the run cannot go on: it says why instead of ending mute.
+            seams_.messages.error(QStringLiteral("Unable to clean up the absence codes (") +
+                                  kAbsenceCodesTable + QStringLiteral("): ") + *cleanupFailure +
+                                  QStringLiteral(".  The Upgrade will now terminate."));
         }
         if (ready_) {
             log_.write(QStringLiteral("Results"), QStringLiteral("Install"), QStringLiteral("OK"));
@@ -297,7 +330,7 @@ void UpgradeRun::systemCheck() {
 }
 
 void UpgradeRun::cleanAbsenceCodes() {
-    table_.SetTableName(QStringLiteral("abscodes.db"));
+    table_.SetTableName(kAbsenceCodesTable);
     table_.SetReadOnly(false);
     table_.SetExclusive(true);
     try {
@@ -375,19 +408,21 @@ void UpgradeRun::upgrade() {
     if (!copyProgramFiles()) {
         // The data is in the backup folder by now: it goes back rather than stay there.
         seams_.messages.error(QStringLiteral("Error Moving Exe Files."));
-        restore();
+        restore({});
         return;
     }
-    if (!moveAllFiles(upgradeFolder_, dataFolder_)) {
+    // The new files that reached the data folder, so that a restore can send them back.
+    QStringList arrived;
+    if (!moveAllFiles(upgradeFolder_, dataFolder_, &arrived)) {
         seams_.messages.error(
             QStringLiteral("An error has occurred moving the new files to the Quelm  directory."));
-        restore();
+        restore(arrived);
         return;
     }
     if (!seams_.starter.startDetached(joinPath(dataFolder_, dataUpdaterName()),
                                       {QStringLiteral("/R")})) {
         seams_.messages.error(QStringLiteral("Unable to update new files."));
-        restore();
+        restore(arrived);
     }
 }
 
@@ -416,9 +451,17 @@ bool UpgradeRun::copyProgramFiles() {
     return true;
 }
 
-void UpgradeRun::restore() {
+void UpgradeRun::restore(const QStringList& arrived) {
     seams_.view.setStatus(QStringLiteral("Restoring old Files ..."));
-    if (moveAllFiles(joinPath(dataFolder_, QStringLiteral("tmp")), dataFolder_)) {
+    // The new files go back first, so that the data folder is again exactly the old one and the
+    // release can be run again.
+    bool restored = true;
+    for (const QString& name : arrived) {
+        restored =
+            moveFile(joinPath(dataFolder_, name), joinPath(upgradeFolder_, name)) && restored;
+    }
+    restored = moveAllFiles(joinPath(dataFolder_, QStringLiteral("tmp")), dataFolder_) && restored;
+    if (restored) {
         seams_.messages.information(QStringLiteral("The old version has been restored"));
     } else {
         seams_.messages.error(QStringLiteral(

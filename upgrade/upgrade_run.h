@@ -24,6 +24,8 @@ enum StatusCode : int {
     kNoSwitches = -5,
     kUpgradeFolderIsDataFolder = -6,
     kExitingSetup = -7,
+    kLinkOutsideUpgradeFolder = -8,
+    kUnreadableSettings = -9,
 };
 
 // One run of the upgrade program: prepared from the command line when the window is made, then
@@ -63,7 +65,8 @@ private:
 
     void upgrade();
     bool copyProgramFiles();
-    void restore();
+    // Sends the new files named back to the upgrade folder, then the old ones back from "tmp".
+    void restore(const QStringList& arrived);
 
     UpgradeSeams seams_;
     QString ownFolder_;
@@ -80,6 +83,7 @@ private:
     QString upgradeFolder_;
     QStringList tableList_;
     InstallLog log_;
+    QString stopDetail_;  // what the stopping message names, for the codes that name something
 };
 
 }  // namespace quelm::upgrade

@@ -223,18 +223,23 @@ void TForm1::PassHoursBtnClick() {
 }
 
 void TForm1::restoreFormStorage() {
-    const profile::ProfileFile storage(kStorageFile);
-    Edit1->setText(storage.readString(kStorageSection, kEdit1TextKey, QString()));
-    // A first start keeps the place the system gives the window.
-    const int storedWidth = storage.readInteger(kStorageSection, QStringLiteral("Width"), 0);
-    const int storedHeight = storage.readInteger(kStorageSection, QStringLiteral("Height"), 0);
-    if (storedWidth > 0 && storedHeight > 0) {
-        setGeometry(storage.readInteger(kStorageSection, QStringLiteral("Left"), 0),
-                    storage.readInteger(kStorageSection, QStringLiteral("Top"), 0), storedWidth,
-                    storedHeight);
-    }
-    if (storage.readInteger(kStorageSection, QStringLiteral("State"), Normal) == Maximised) {
-        setWindowState(Qt::WindowMaximized);
+    // A storage file that cannot be read leaves the console as on a first start.
+    try {
+        const profile::ProfileFile storage(kStorageFile);
+        Edit1->setText(storage.readString(kStorageSection, kEdit1TextKey, QString()));
+        // A first start keeps the place the system gives the window.
+        const int storedWidth = storage.readInteger(kStorageSection, QStringLiteral("Width"), 0);
+        const int storedHeight = storage.readInteger(kStorageSection, QStringLiteral("Height"), 0);
+        if (storedWidth > 0 && storedHeight > 0) {
+            setGeometry(storage.readInteger(kStorageSection, QStringLiteral("Left"), 0),
+                        storage.readInteger(kStorageSection, QStringLiteral("Top"), 0), storedWidth,
+                        storedHeight);
+        }
+        if (storage.readInteger(kStorageSection, QStringLiteral("State"), Normal) == Maximised) {
+            setWindowState(Qt::WindowMaximized);
+        }
+    } catch (const Error& failure) {
+        seams_.messages.error(failure.text());
     }
 }
 

@@ -2,15 +2,15 @@
 
 #include "common/checked_save_file.h"
 #include "common/error.h"
-#include "common/windows1252.h"
 #include "platform/file_lock/byte_range_lock_file.h"
-#include "platform/profile/profile_text.h"
+#include "platform/profile/profile_encoding.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -21,42 +21,71 @@ namespace {
 // Long enough for any other program's single change of a small file.
 constexpr std::chrono::seconds kLockWait{30};
 
-// The text of the file; nullopt when it does not exist or cannot be read.
-std::optional<ProfileText> readProfile(const QString& path, QString* failure = nullptr) {
+// Far more than the settings of any program need; a larger file is a mistake, and reading it
+// would only take time and memory.
+constexpr qint64 kMostProfileBytes = 1024 * 1024;
+
+Error unreadableFile(const QString& path, const QString& cause) {
+    return Error(QStringLiteral("Cannot read the ini file %1: %2").arg(path, cause));
+}
+
+// The file's text; nullopt when it does not exist, or cannot be opened (`failure` then says why).
+// A special file (a device, a FIFO, a folder) is refused before it is opened, so that it can
+// neither block nor grow without end, and so is a file larger than the limit.
+std::optional<EncodedProfile> readProfile(const QString& path, QString& failure) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return std::nullopt;
+    }
+    if (!info.isFile()) {
+        throw unreadableFile(path, QStringLiteral("it is not a regular file"));
+    }
     QFile input(path);
-    if (!input.exists()) {
-        return std::nullopt;
-    }
-    if (QFileInfo(path).isDir()) {
-        if (failure) {
-            *failure = QStringLiteral("it is a folder");
-        }
-        return std::nullopt;
-    }
     if (!input.open(QIODevice::ReadOnly)) {
-        if (failure) {
-            *failure = input.errorString();
-        }
+        failure = input.errorString();
         return std::nullopt;
     }
-    return ProfileText::parse(fromWindows1252(input.readAll()));
+    // One byte more than allowed tells a file that grew since it was looked at.
+    const QByteArray bytes = input.read(kMostProfileBytes + 1);
+    if (bytes.size() > kMostProfileBytes) {
+        throw unreadableFile(path,
+                             QStringLiteral("it is larger than %1 bytes").arg(kMostProfileBytes));
+    }
+    return decodeProfile(bytes);
 }
 
 // For a change: a file that exists but cannot be read is an Error, so that a write never
 // replaces what it could not see.
-ProfileText readProfileForChange(const QString& path) {
+EncodedProfile readProfileForChange(const QString& path) {
     QString failure;
-    std::optional<ProfileText> text = readProfile(path, &failure);
+    std::optional<EncodedProfile> profile = readProfile(path, failure);
     if (!failure.isEmpty()) {
-        throw Error(QStringLiteral("Cannot read the ini file %1: %2").arg(path, failure));
+        throw unreadableFile(path, failure);
     }
-    return text.value_or(ProfileText());
+    return profile.value_or(EncodedProfile());
 }
 
-void writeProfile(const QString& path, const ProfileText& text) {
-    if (const std::optional<QString> cause = saveFileContents(path, toWindows1252(text.format()))) {
+void writeProfile(const QString& path, const EncodedProfile& profile) {
+    if (const std::optional<QString> cause = saveFileContents(path, encodeProfile(profile))) {
         throw Error(QStringLiteral("Cannot write the ini file %1: %2").arg(path, *cause));
     }
+}
+
+bool isDecimalDigit(QChar character) {
+    return character.unicode() >= u'0' && character.unicode() <= u'9';
+}
+
+// Whether a switch is on: any whole number but 0, however long; nullopt for other text.
+std::optional<bool> switchValue(const QString& text) {
+    QStringView digits = QStringView(text).trimmed();
+    if (digits.startsWith(u'-') || digits.startsWith(u'+')) {
+        digits = digits.sliced(1);
+    }
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), isDecimalDigit)) {
+        return std::nullopt;
+    }
+    return std::any_of(digits.begin(), digits.end(),
+                       [](QChar digit) { return digit != QLatin1Char('0'); });
 }
 
 // The lock every change of the file holds; its name is the file's in lower case, so that all
@@ -101,13 +130,18 @@ QString ProfileFile::path() const {
     return profileFilePath(fileName_);
 }
 
+const ProfileText& ProfileFile::text() const {
+    if (!read_) {
+        // A file that cannot be opened reads as a missing one: every key gives its default.
+        QString failure;
+        read_ = readProfile(path(), failure).value_or(EncodedProfile()).text;
+    }
+    return *read_;
+}
+
 QString ProfileFile::readString(const QString& section, const QString& key,
                                 const QString& defaultValue) const {
-    const std::optional<ProfileText> text = readProfile(path());
-    if (!text) {
-        return defaultValue;
-    }
-    return text->value(section, key).value_or(defaultValue);
+    return text().value(section, key).value_or(defaultValue);
 }
 
 int ProfileFile::readInteger(const QString& section, const QString& key, int defaultValue) const {
@@ -117,7 +151,7 @@ int ProfileFile::readInteger(const QString& section, const QString& key, int def
 }
 
 bool ProfileFile::readBool(const QString& section, const QString& key, bool defaultValue) const {
-    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+    return switchValue(readString(section, key, QString())).value_or(defaultValue);
 }
 
 void ProfileFile::writeString(const QString& section, const QString& key, const QString& value) {
@@ -135,9 +169,10 @@ void ProfileFile::writeString(const QString& section, const QString& key, const 
         }
         // Under the lock, find the file again: another program may have created it meanwhile.
         const QString lockedPath = path();
-        ProfileText text = readProfileForChange(lockedPath);
-        text.setValue(section, key, value);
-        writeProfile(lockedPath, text);
+        EncodedProfile profile = readProfileForChange(lockedPath);
+        profile.text.setValue(section, key, value);
+        writeProfile(lockedPath, profile);
+        read_ = profile.text;
     } catch (const FileLockError& failure) {
         throw Error(
             QStringLiteral("Cannot write the ini file %1: %2").arg(firstPath, failure.reason()));

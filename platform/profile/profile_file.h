@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/profile/profile_text.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace quelm::profile {
 
@@ -14,10 +18,16 @@ QString profileFilePath(const QString& fileName);
 
 // One ini file, read and written as the Windows profile functions do: section and key names match
 // without regard to case (the first match wins), blanks around names and values are trimmed, a
-// value in matching double quotes loses them. A missing or unreadable file, a missing section or
-// key give the default. A write changes only that key, keeps every other line as it was, creates
-// the file and the section when missing, and replaces the whole file at once under a lock, so that
-// two programs writing different keys both keep theirs. The text is Windows-1252, lines end CR LF.
+// value in matching double quotes loses them. A missing file, one that cannot be opened, a missing
+// section or key give the default. A write changes only that key, keeps every other line as it was,
+// creates the file and the section when missing, and replaces the whole file at once under a lock,
+// so that two programs writing different keys both keep theirs. The text is Windows-1252 (UTF-8
+// after a byte-order mark), lines end CR LF.
+//
+// The file is read once, at the first read of a key, and its text kept for every later read
+// through this object (a write keeps what it wrote); make a new object to see another program's
+// changes. Only a regular file of at most 1 MiB is read: any other file in its place is an Error
+// naming it, for reads and writes alike.
 class ProfileFile {
 public:
     explicit ProfileFile(const QString& fileName);
@@ -29,7 +39,8 @@ public:
                        const QString& defaultValue) const;
     // A value that is not a whole number gives the default.
     int readInteger(const QString& section, const QString& key, int defaultValue) const;
-    // A whole number other than 0 is true; anything else not a number gives the default.
+    // A whole number other than 0, of any length, is true; text that is no whole number gives the
+    // default.
     bool readBool(const QString& section, const QString& key, bool defaultValue) const;
 
     // A failure to read, lock or write the file is an Error naming it.
@@ -39,7 +50,10 @@ public:
     void writeBool(const QString& section, const QString& key, bool value);
 
 private:
+    const ProfileText& text() const;
+
     QString fileName_;
+    mutable std::optional<ProfileText> read_;
 };
 
 }  // namespace quelm::profile

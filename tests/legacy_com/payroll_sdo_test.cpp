@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace quelm::legacy {
 namespace {
 
@@ -382,6 +384,41 @@ TEST_F(PayrollSdoTest, FailuresOutsideTheLineSearchFailWithTheRateText) {
         EXPECT_EQ(log.calls().contains(u"IEmployeePayment.Hours="_s), failure.hoursWrittenFirst);
         // Writes that were never stored do not reach the company.
         EXPECT_EQ(stored(), payroll::testing::sampleAsStored());
+    }
+}
+
+// Hours no payment line takes are refused with their own text, before the payroll is touched,
+// by position and by reference alike; the bounds themselves are posted.
+TEST_F(PayrollSdoTest, HoursNoPaymentLineTakesAreRefusedBeforeAnythingIsWritten) {
+    const struct {
+        double hours;
+        const char* shown;
+    } refused[] = {
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+        {1e308, "1e+308"},
+        {-1e308, "-1e+308"},
+        {-5, "-5"},
+        {8784.01, "8784.01"},
+    };
+    connect();
+    for (const auto& hours : refused) {
+        SCOPED_TRACE(hours.shown);
+        const SdoResult expected{
+            payroll::kInvalidArgument, u"PayrollSDO"_s,
+            u"Hours %1 cannot be posted: a payment line takes from 0 to 8784 hours"_s.arg(
+                QLatin1String(hours.shown))};
+        log.clear();
+        EXPECT_EQ(sdo.AddEmployeePayment(0, hours.hours, 1, true), expected);
+        EXPECT_EQ(sdo.AddEmployeePaymentCompany(0, hours.hours, 102, false), expected);
+        EXPECT_EQ(log.calls(), QStringList());
+        EXPECT_TRUE(messages.texts().isEmpty());
+        EXPECT_EQ(stored(), payroll::testing::sampleAsStored());
+    }
+    for (const double hours : {0.0, 8784.0}) {
+        EXPECT_EQ(sdo.AddEmployeePayment(0, hours, 1, false), SdoResult::ok());
+        EXPECT_EQ(storedLine(0, 1).hours, hours);
     }
 }
 

@@ -1,5 +1,6 @@
 // The upgrade program as installers start it: console messages, answers and exit status; and
 // its status window.
+#include "tests/support/full_disk.h"
 #include "tests/upgrade/upgrade_fixture.h"
 #include "upgrade/cadwick/main_frm.h"
 
@@ -8,7 +9,10 @@
 #include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStorageInfo>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace quelm::upgrade::testing {
 namespace {
@@ -89,6 +93,43 @@ TEST_F(CadwickTest, TheCommandLineRunsTheSameWorkWithoutAWindow) {
     EXPECT_EQ(
         runCadwick({QStringLiteral("upgrade"), QStringLiteral("/Sv10"), fresh()}, {}, command), 0);
     EXPECT_EQ(errors, QStringLiteral("information: No Version of Sage Detected\n"));
+}
+
+// A link-only run that meets a full payroll disk says which file it could not install and ends
+// with the status of a stopped command.
+TEST_F(CadwickTest, AFullPayrollDiskStopsTheCommandWithExitTwo) {
+    const QString payroll = path(QStringLiteral("payroll"));
+    ASSERT_TRUE(QDir().mkpath(payroll));
+    quelm::testing::FullDisk disk(payroll);
+    if (QStorageInfo(payroll).rootPath() != payroll) {
+        GTEST_SKIP() << "no small file system can be mounted here";
+    }
+    const QString appPaths =
+        QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\PAYROLL.EXE");
+    registry.createKey(Hive::LocalMachine, appPaths);
+    registry.writeString(Hive::LocalMachine, appPaths, QStringLiteral("Path"), payroll);
+    writeFile(QStringLiteral("payroll/PAYSDOUI132.DLL"), "old");
+    writeFile(QStringLiteral("new/PAYSDOUI132.DLL"), "new");
+    disk.fill();
+    EXPECT_EQ(runCadwick({QStringLiteral("upgrade"), QStringLiteral("/Sv13"), fresh()}, {},
+                         QStringLiteral("quelm-payroll")),
+              2);
+    EXPECT_TRUE(errors.startsWith(QStringLiteral("error: Unable to install PAYSDOUI132.DLL into ") +
+                                  payroll))
+        << errors.toStdString();
+    EXPECT_EQ(readFile(payroll + QStringLiteral("/PAYSDOUI132.DLL")), "old");
+}
+
+// Settings that cannot be read stop the run before it starts, naming the file.
+TEST_F(CadwickTest, AnIniFileThatIsNoRegularFileStopsTheRunNamingIt) {
+    const QString ini = path(QStringLiteral("windows/Quelm.Ini"));
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    EXPECT_EQ(runCadwick({QStringLiteral("/qmupg"), fresh()}), 1);
+    EXPECT_EQ(errors, QStringLiteral("error: Cannot read the ini file ") + ini +
+                          QStringLiteral(": it is not a regular file.  The Upgrade will now "
+                                         "terminate.\n"));
+    EXPECT_EQ(readFile(fresh() + QStringLiteral("/Quelm.exe")), "program");
 }
 
 TEST_F(CadwickTest, TheStatusWindowWaitsUntilItShowsThenWorksAndEnds) {

@@ -176,7 +176,9 @@ TEST_F(CrashTest, KilledInTheMiddleOfEachMoveAFullRunLosesNoFile) {
          }},
         {"restoring",
          [&] {
-             return filesIn(fresh()) == 0 && filesIn(backup) > 10 &&
+             // The new files are back in the release by then, and the program copied.
+             return QFileInfo::exists(programs() + QStringLiteral("/Quelm.exe")) &&
+                    filesIn(fresh()) == kNewFiles + 1 && filesIn(backup) > 10 &&
                     filesIn(backup) < kOldFiles - 10;
          }},
     };

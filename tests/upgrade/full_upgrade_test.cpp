@@ -2,11 +2,13 @@
 // the program files, the data updater and the restore.
 #include "platform/db/table_definition.h"
 #include "quelm_data/session_password.h"
+#include "tests/support/full_disk.h"
 #include "tests/upgrade/upgrade_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 namespace quelm::upgrade::testing {
 namespace {
@@ -28,6 +30,7 @@ protected:
         writeFile(QStringLiteral("new/Quelm.exe"), "program");
         writeFile(QStringLiteral("new/readme.txt"), "notes");
         before = contents(folder());
+        release = contents(fresh());
         oldDate = QFileInfo(path(QStringLiteral("data/notes.bin"))).lastModified();
     }
 
@@ -40,7 +43,20 @@ protected:
         return results;
     }
 
+    // The files of `where` but those the run itself changes or makes there: the absence codes it
+    // cleans, the install log and the tables' empty lock files.
+    static QMap<QString, QByteArray> keptFiles(const QString& where) {
+        QMap<QString, QByteArray> files = contents(where);
+        files.removeIf([](QMap<QString, QByteArray>::iterator file) {
+            return file.key() == QLatin1String("abscodes.db") ||
+                   file.key() == QLatin1String("TAInst.log") ||
+                   file.key().endsWith(QLatin1String(".lck"));
+        });
+        return files;
+    }
+
     QMap<QString, QByteArray> before;
+    QMap<QString, QByteArray> release;
     QDateTime oldDate;
 };
 
@@ -103,6 +119,66 @@ TEST_F(FullUpgradeTest, AnUpdaterThatCannotStartBringsBackEveryOldFileByteForByt
     }
     EXPECT_EQ(QFileInfo(path(QStringLiteral("data/notes.bin"))).lastModified(), oldDate);
     EXPECT_TRUE(contents(path(QStringLiteral("data/tmp"))).isEmpty());
+    QMap<QString, QByteArray> old = before;
+    old.remove(QStringLiteral("abscodes.db"));
+    EXPECT_EQ(keptFiles(folder()).keys(), old.keys()) << "no new file stays behind";
+    EXPECT_TRUE(keptFiles(folder()) == old);
+    EXPECT_TRUE(contents(fresh()) == release) << "the release can be run again";
+}
+
+// The new files meet a full disk half way: the restore leaves the data folder exactly as it was,
+// without a new file whole or cut, and the release whole, so that it can be run again.
+TEST_F(FullUpgradeTest, NewFilesMeetingAFullDiskLeaveTheDataAsItWasAndTheReleaseWhole) {
+    const QString small = path(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(small));
+    quelm::testing::FullDisk disk(small);
+    if (QStorageInfo(small).rootPath() != small) {
+        GTEST_SKIP() << "no small file system can be mounted here";
+    }
+    for (const QString& name : QDir(folder()).entryList(QDir::Files)) {
+        ASSERT_TRUE(
+            QFile::copy(folder() + QLatin1Char('/') + name, small + QLatin1Char('/') + name));
+    }
+    writeIni(QStringLiteral("DatabaseEngine"), QStringLiteral("DBPath"), small);
+    // Two of these fit, the third fills the disk part way.
+    const qint64 room = QStorageInfo(small).bytesAvailable();
+    for (int part = 0; part < 4; ++part) {
+        writeFile(QStringLiteral("new/part%1.db").arg(part),
+                  QByteArray(room / 3, static_cast<char>('0' + part)));
+    }
+    const QMap<QString, QByteArray> newRelease = contents(fresh());
+    const QMap<QString, QByteArray> old = keptFiles(small);
+
+    run({QStringLiteral("/qmupg"), fresh()});
+    EXPECT_EQ(
+        messages.texts(),
+        (QStringList{
+            QStringLiteral("An error has occurred moving the new files to the Quelm  directory."),
+            QStringLiteral("The old version has been restored")}));
+    EXPECT_EQ(keptFiles(small).keys(), old.keys());
+    EXPECT_TRUE(keptFiles(small) == old) << "each old file byte for byte";
+    EXPECT_TRUE(contents(small + QStringLiteral("/tmp")).isEmpty());
+    EXPECT_EQ(contents(fresh()).keys(), newRelease.keys());
+    EXPECT_TRUE(contents(fresh()) == newRelease) << "each new file whole";
+    EXPECT_TRUE(starter.calls.isEmpty());
+}
+
+TEST_F(FullUpgradeTest, WithoutTheAbsenceCodesTableTheRunStopsSayingWhy) {
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("data/abscodes.db"))));
+    run({QStringLiteral("/qmupg"), fresh()});
+    const QStringList errors = messages.texts(MessageKind::Error);
+    ASSERT_EQ(errors.size(), 1) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(
+        errors.at(0).startsWith(QStringLiteral("Unable to clean up the absence codes "
+                                               "(abscodes.db): ")))
+        << errors.at(0).toStdString();
+    EXPECT_TRUE(errors.at(0).endsWith(QStringLiteral(".  The Upgrade will now terminate.")));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("data/tmp"))));
+    EXPECT_TRUE(contents(fresh()) == release);
+    EXPECT_TRUE(starter.calls.isEmpty());
+    EXPECT_EQ(logValue(path(QStringLiteral("data/TAInst.log")), QStringLiteral("Results"),
+                       QStringLiteral("Install")),
+              QStringLiteral("FAIL"));
 }
 
 struct PasswordCase {
@@ -172,14 +248,17 @@ TEST_F(FullUpgradeTest, RetryPassesOnceTheOtherProgramHasLetGo) {
     EXPECT_EQ(starter.calls.size(), 1);
 }
 
-TEST_F(FullUpgradeTest, WhenTheAbsenceCodesWereHeldRetryEndsWithoutAWord) {
+TEST_F(FullUpgradeTest, WhenTheAbsenceCodesWereHeldRetryEndsSayingWhy) {
     auto held = std::make_unique<db::testing::HeldTable>(folder(), QStringLiteral("abscodes"),
                                                          QStringLiteral("open"));
     ASSERT_TRUE(held->isReady()) << held->errorText().toStdString();
     messages.onShow([&](const Message&) { held.reset(); });
     messages.answerNext(MessageButton::Retry);
     run({QStringLiteral("/qmupg"), fresh()});
-    EXPECT_EQ(messages.texts(), QStringList{kAnotherApplication});
+    ASSERT_EQ(messages.texts().size(), 2);
+    EXPECT_EQ(messages.texts().at(0), kAnotherApplication);
+    EXPECT_TRUE(messages.texts().at(1).startsWith(
+        QStringLiteral("Unable to clean up the absence codes (abscodes.db): ")));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("data/tmp"))));
     EXPECT_EQ(absenceCodes(path(QStringLiteral("data/abscodes.db"))),
               (QList<int>{0, 7, 15, 16, 40}));

@@ -1,10 +1,12 @@
 // Link-only runs: the payroll link file sets, their backups, dates and registrations.
+#include "tests/support/full_disk.h"
 #include "tests/upgrade/upgrade_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStorageInfo>
 
 #include <thread>
 
@@ -243,6 +245,85 @@ TEST_F(LinkInstallTest, TheRegisterCommandIsReallyStartedWithTheLibrarysPath) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_EQ(readFile(calls), (payroll() + QStringLiteral("/PAYSDO224.DLL\n")).toUtf8());
+}
+
+// A disk that fills up at any byte of any file the run writes: each payroll file is afterwards
+// its old or its new self, the old one of every replaced file lies whole in the backup, no new
+// file is lost, only installed files are registered, and a run that did not install everything
+// says so.
+TEST_F(LinkInstallTest, AWriteFailingAtAnyByteLeavesEachFileOldOrNewAndSaysSo) {
+    const QStringList names = {QStringLiteral("PAYSDOUI132.DLL"), QStringLiteral("PAYSDO132.DLL"),
+                               QStringLiteral("Plimsey.so")};
+    QMap<QString, QByteArray> oldFiles;
+    QMap<QString, QByteArray> newFiles;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        oldFiles.insert(names.at(i), QByteArray(20 + 4 * i, static_cast<char>('a' + i)));
+        newFiles.insert(names.at(i), QByteArray(40 + 6 * i, static_cast<char>('A' + i)));
+    }
+    const QByteArray library(45, 'L');
+    for (qint64 limit = 0; limit <= 53; ++limit) {
+        for (const QString& place : {payroll(), fresh(), backup(), programs()}) {
+            QDir(place).removeRecursively();
+            QDir().mkpath(place);
+        }
+        for (const QString& name : names) {
+            writeFile(QStringLiteral("payroll/") + name, oldFiles.value(name));
+            writeFile(QStringLiteral("new/") + name, newFiles.value(name));
+        }
+        writeFile(QStringLiteral("new/Vantrel.so"), library);
+        messages.clear();
+        starter.calls.clear();
+        {
+            const WriteLimit disk(limit);
+            run({QStringLiteral("/Sv13"), fresh()});
+        }
+        const std::string at = "failing at byte " + std::to_string(limit);
+        bool complete = readFile(programs() + QStringLiteral("/Vantrel.so")) == library;
+        QStringList installed;
+        for (const QString& name : names) {
+            const QByteArray now = readFile(payroll() + QLatin1Char('/') + name);
+            if (now == newFiles.value(name)) {
+                installed.append(name);
+                EXPECT_EQ(readFile(backup() + QLatin1Char('/') + name), oldFiles.value(name))
+                    << at << ": " << name.toStdString();
+            } else {
+                complete = false;
+                EXPECT_EQ(now, oldFiles.value(name)) << at << ": " << name.toStdString();
+                EXPECT_EQ(readFile(fresh() + QLatin1Char('/') + name), newFiles.value(name))
+                    << at << ": " << name.toStdString();
+            }
+        }
+        EXPECT_EQ(messages.texts(MessageKind::Error).size(), complete ? 0 : 1) << at;
+        for (const QString& name : registered()) {
+            EXPECT_TRUE(installed.contains(name)) << at << ": " << name.toStdString();
+        }
+    }
+}
+
+// On a real file system that is full, the run names the file it could not install and logs it.
+TEST_F(LinkInstallTest, AFullPayrollDiskStopsTheRunNamingTheFileAndLogsIt) {
+    quelm::testing::FullDisk disk(payroll());
+    if (QStorageInfo(payroll()).rootPath() != payroll()) {
+        GTEST_SKIP() << "no small file system can be mounted here";
+    }
+    release({QStringLiteral("PAYSDOUI132.DLL"), QStringLiteral("PAYSDO132.DLL"),
+             QStringLiteral("Plimsey.so")});
+    writeFile(QStringLiteral("new/Vantrel.so"), "link");
+    disk.fill();
+    run({QStringLiteral("/Sv13"), fresh()});
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Unable to install PAYSDOUI132.DLL into ") + payroll() +
+                          QStringLiteral(" (") + disk.cause() +
+                          QStringLiteral(").  The payroll files replaced so far are saved in ") +
+                          backup() + QStringLiteral(".  The Upgrade will now terminate.")});
+    EXPECT_EQ(readFile(payroll() + QStringLiteral("/PAYSDOUI132.DLL")), "old PAYSDOUI132.DLL");
+    EXPECT_EQ(readFile(fresh() + QStringLiteral("/PAYSDOUI132.DLL")), "new PAYSDOUI132.DLL");
+    EXPECT_FALSE(QFileInfo::exists(programs() + QStringLiteral("/Vantrel.so")))
+        << "the run ends at the first failure";
+    EXPECT_TRUE(starter.calls.isEmpty());
+    EXPECT_EQ(logValue(path(QStringLiteral("data/TAInst.log")), QStringLiteral("LinkFiles"),
+                       QStringLiteral("PAYSDOUI132.DLL")),
+              QStringLiteral("FAILED"));
 }
 
 }  // namespace

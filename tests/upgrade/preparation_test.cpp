@@ -66,6 +66,36 @@ const StopCase kStopCases[] = {
          return QStringLiteral("Upgrade Files CANNOT be Installed \r\non DBPAth ") +
                 test.under("link");
      }},
+    {"ReleaseFileLinkedOutsideTheRelease",
+     [](const StopCodeTest& test) {
+         const QString release = test.under("release");
+         QDir().mkpath(release);
+         QFile(release + QStringLiteral("/Quelm.exe")).open(QIODevice::WriteOnly);
+         QFile::link(QStringLiteral("/etc/passwd"), release + QStringLiteral("/outside.dll"));
+         return QStringList{QStringLiteral("/qmupg"), release};
+     },
+     kLinkOutsideUpgradeFolder, MessageKind::Error,
+     [](const StopCodeTest& test) {
+         return QStringLiteral("Upgrade file ") + test.under("release") +
+                QStringLiteral(
+                    "/outside.dll is a link to a file outside the upgrade folder.  The "
+                    "Upgrade will now terminate.");
+     }},
+    {"PayrollFileLinkedToNowhere",
+     [](const StopCodeTest& test) {
+         const QString release = test.under("release");
+         QDir().mkpath(release);
+         QFile(release + QStringLiteral("/PAYSDOUI132.DLL")).open(QIODevice::WriteOnly);
+         QFile::link(test.under("gone"), release + QStringLiteral("/PAYSDO132.DLL"));
+         return QStringList{QStringLiteral("/Sv13"), release};
+     },
+     kLinkOutsideUpgradeFolder, MessageKind::Error,
+     [](const StopCodeTest& test) {
+         return QStringLiteral("Upgrade file ") + test.under("release") +
+                QStringLiteral(
+                    "/PAYSDO132.DLL is a link to a file outside the upgrade folder.  "
+                    "The Upgrade will now terminate.");
+     }},
 };
 
 TEST_P(StopCodeTest, StopsWithItsMessageAfterTheWindowIsHidden) {
@@ -87,6 +117,16 @@ INSTANTIATE_TEST_SUITE_P(Codes, StopCodeTest, ::testing::ValuesIn(kStopCases),
                          [](const ::testing::TestParamInfo<StopCase>& tested) {
                              return std::string(tested.param.title);
                          });
+
+TEST_F(UpgradeTest, LinksThatStayInsideTheReleaseAreItsOwnFiles) {
+    makeAbsenceCodes({1});
+    writeFile(QStringLiteral("new/Quelm.dll.1"), "library");
+    QFile::link(QStringLiteral("Quelm.dll.1"), fresh() + QStringLiteral("/Quelm.dll"));
+    const auto upgrade = prepared({QStringLiteral("/E"), fresh()});
+    EXPECT_EQ(upgrade->statusCode(), kMayProceed);
+    upgrade->work();
+    EXPECT_EQ(readFile(programs() + QStringLiteral("/Quelm.dll")), "library");
+}
 
 TEST_F(UpgradeTest, AMissingUpgradeFolderAndAnEmptyOneAreLogged) {
     prepared({QStringLiteral("/qmupg"), path(QStringLiteral("nowhere"))});

@@ -5,7 +5,22 @@
 #include <QDir>
 #include <QProcess>
 
+#include <csignal>
+
 namespace quelm::upgrade::testing {
+
+WriteLimit::WriteLimit(qint64 bytes) {
+    // A write past the limit then fails with an error instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limited = saved_;
+    limited.rlim_cur = static_cast<rlim_t>(bytes);
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+}
+
+WriteLimit::~WriteLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+}
 
 void UpgradeTest::SetUp() {
     DataFolderTest::SetUp();

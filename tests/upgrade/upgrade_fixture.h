@@ -9,6 +9,8 @@
 
 #include <QMap>
 
+#include <sys/resource.h>
+
 namespace quelm::upgrade::testing {
 
 // Every status line and caption the run showed.
@@ -33,6 +35,19 @@ public:
 
     QList<QStringList> calls;
     bool succeeds = true;
+};
+
+// Makes every write of this process past byte `bytes` of a file fail, as a disk that fills up
+// right there would, until destruction.
+class WriteLimit {
+public:
+    explicit WriteLimit(qint64 bytes);
+    ~WriteLimit();
+    WriteLimit(const WriteLimit&) = delete;
+    WriteLimit& operator=(const WriteLimit&) = delete;
+
+private:
+    rlimit saved_{};
 };
 
 // An installation in a folder of its own: the data folder "data" (with the absence codes table),

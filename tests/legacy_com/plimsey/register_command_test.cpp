@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+
+#include <sys/stat.h>
 
 namespace quelm::legacy {
 namespace {
@@ -59,6 +63,10 @@ TEST_F(RegisterCommandTest, WhatCannotBeRegisteredIsAnError) {
     const QString withoutEntryPoints = builtLibrary(QStringLiteral("SampleDeliverable"));
     const QString missing = path(QStringLiteral("Missing.so"));
     const QString notALibrary = writeFile(QStringLiteral("Text.so"), "text");
+    const QString fifo = path(QStringLiteral("Fifo.so"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = path(QStringLiteral("Folder.so"));
+    QDir().mkpath(folder);
     const struct {
         const char* name;
         QStringList arguments;
@@ -71,6 +79,11 @@ TEST_F(RegisterCommandTest, WhatCannotBeRegisteredIsAnError) {
          {QStringLiteral("--unregister"), withoutEntryPoints},
          withoutEntryPoints + QStringLiteral(" has no entry point DllUnregisterServer")},
         {"missing file", {missing}, missing + QStringLiteral(" does not exist")},
+        {"device",
+         {QStringLiteral("/dev/zero")},
+         QStringLiteral("/dev/zero is not a regular file")},
+        {"fifo", {fifo}, fifo + QStringLiteral(" is not a regular file")},
+        {"folder", {folder}, folder + QStringLiteral(" is not a regular file")},
         {"no library", {notALibrary}, QStringLiteral("Cannot load ") + notALibrary},
         {"no LIBRARY", {}, QStringLiteral("register: which LIBRARY?")},
         {"two libraries", {plimsey, plimsey}, QStringLiteral("register: unexpected")},

@@ -4,7 +4,12 @@
 #include "tests/support/temp_folder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <functional>
 
 namespace quelm::profile {
 namespace {
@@ -79,21 +84,33 @@ TEST_F(ProfileFileTest, AMissingFileGivesEveryDefault) {
 
 TEST_F(ProfileFileTest, NumbersAndSwitchesFallBackToTheDefaultWhenNotNumbers) {
     windowsFile(QStringLiteral("quelm.ini"),
-                "[S]\r\nOne=1\r\nZero=0\r\nTwo= 2 \r\nMinus=-7\r\nWord=yes\r\nEmpty=\r\n");
+                "[S]\r\nOne=1\r\nZero=0\r\nTwo= 2 \r\nMinus=-7\r\nWord=yes\r\nEmpty=\r\n"
+                "Huge=99999999999\r\nZeros=-000\r\nHalf=1.5\r\nSign=+\r\n");
     const ProfileFile file(QStringLiteral("quelm.ini"));
     const struct {
         const char* key;
         int integer;  // default 99
         bool flag;    // default true
     } cases[] = {
-        {"One", 1, true},   {"Zero", 0, false},  {"Two", 2, true},      {"Minus", -7, true},
-        {"Word", 99, true}, {"Empty", 99, true}, {"Missing", 99, true},
+        {"One", 1, true},
+        {"Zero", 0, false},
+        {"Two", 2, true},
+        {"Minus", -7, true},
+        {"Word", 99, true},
+        {"Empty", 99, true},
+        {"Missing", 99, true},
+        // Too large for a number, yet a whole number other than 0: the switch is on.
+        {"Huge", 99, true},
+        {"Zeros", 0, false},
+        {"Half", 99, true},
+        {"Sign", 99, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(file.readInteger(QStringLiteral("S"), QLatin1String(c.key), 99), c.integer)
             << c.key;
         EXPECT_EQ(file.readBool(QStringLiteral("S"), QLatin1String(c.key), true), c.flag) << c.key;
     }
+    EXPECT_TRUE(file.readBool(QStringLiteral("S"), QStringLiteral("Huge"), false));
 }
 
 TEST_F(ProfileFileTest, TheFileNameMatchesWhateverCaseIsOnDisk) {
@@ -191,20 +208,94 @@ TEST_F(ProfileFileTest, NamesAndValuesThatWouldBreakTheLinesAreRefused) {
     EXPECT_EQ(readFile(written), QByteArray(kSample));
 }
 
-TEST_F(ProfileFileTest, AnExistingFileThatCannotBeReadIsNeitherReadNorReplaced) {
-    // A folder in the file's place cannot be read, whatever the rights of the tests.
-    QDir(path(QStringLiteral("windows"))).mkdir(QStringLiteral("QUELM.INI"));
+// Only a regular file of at most 1 MiB is read: anything else in its place is neither read
+// (a FIFO would block, a device grow without end) nor replaced, and the error names the file.
+TEST_F(ProfileFileTest, AFileThatIsNoRegularOneOrTooLargeIsNeitherReadNorReplaced) {
+    const QString named = path(QStringLiteral("windows/QUELM.INI"));
+    const struct {
+        const char* title;
+        std::function<void()> make;
+        const char* cause;
+    } cases[] = {
+        {"folder", [&] { QDir().mkpath(named); }, "it is not a regular file"},
+        {"fifo", [&] { ::mkfifo(QFile::encodeName(named).constData(), 0600); },
+         "it is not a regular file"},
+        {"link to a device", [&] { QFile::link(QStringLiteral("/dev/zero"), named); },
+         "it is not a regular file"},
+        {"too large",
+         [&] { writeFile(QStringLiteral("windows/QUELM.INI"), QByteArray(1024 * 1024 + 1, ';')); },
+         "it is larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        QDir(path(QStringLiteral("windows"))).removeRecursively();
+        QDir().mkpath(path(QStringLiteral("windows")));
+        c.make();
+        const QFileInfo before(named);
+        const QString expected =
+            QStringLiteral("Cannot read the ini file %1: %2").arg(named, QLatin1String(c.cause));
+        ProfileFile file(QStringLiteral("quelm.ini"));
+        EXPECT_EQ(errorTextOf([&] {
+                      file.readString(QStringLiteral("Sage"), QStringLiteral("Rate1"), {});
+                  }),
+                  expected)
+            << c.title;
+        EXPECT_EQ(errorTextOf([&] {
+                      file.writeString(QStringLiteral("Sage"), QStringLiteral("Rate1"),
+                                       QStringLiteral("1"));
+                  }),
+                  expected)
+            << c.title;
+        const QFileInfo after(named);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink()) << c.title;
+        EXPECT_EQ(after.isFile(), before.isFile()) << c.title;
+        EXPECT_EQ(after.size(), before.size()) << c.title;
+    }
+}
+
+// A file that exists but cannot be opened reads as a missing one, and is not replaced.
+TEST_F(ProfileFileTest, AFileThatCannotBeOpenedGivesDefaultsAndIsNotReplaced) {
+    const QString written = windowsFile(QStringLiteral("quelm.ini"), "[Sage]\r\nRate1=7\r\n");
+    QFile::setPermissions(written, QFileDevice::Permissions());
+    if (QFile(written).open(QIODevice::ReadOnly)) {
+        GTEST_SKIP() << "these tests may read any file";
+    }
     ProfileFile file(QStringLiteral("quelm.ini"));
-    const QString expected = QStringLiteral("Cannot read the ini file %1")
-                                 .arg(path(QStringLiteral("windows/QUELM.INI")));
+    EXPECT_EQ(file.readString(QStringLiteral("Sage"), QStringLiteral("Rate1"), QStringLiteral("d")),
+              QLatin1String("d"));
     EXPECT_TRUE(errorTextOf([&] {
                     file.writeString(QStringLiteral("Sage"), QStringLiteral("Rate1"),
                                      QStringLiteral("1"));
-                }).startsWith(expected));
-    // Reading it gives the default, as for a missing file.
+                }).startsWith(QStringLiteral("Cannot read the ini file %1: ").arg(written)));
+}
+
+// However many keys are read, the file is read once; what the object writes it reads back.
+TEST_F(ProfileFileTest, AFileIsReadOnceForAllItsKeys) {
+    const QString written = windowsFile(QStringLiteral("quelm.ini"), "[Sage]\r\nRate1=7\r\n");
+    ProfileFile file(QStringLiteral("quelm.ini"));
+    EXPECT_EQ(file.readString(QStringLiteral("Sage"), QStringLiteral("Rate1"), {}),
+              QLatin1String("7"));
+    ASSERT_TRUE(QFile::remove(written));
+    EXPECT_EQ(file.readString(QStringLiteral("Sage"), QStringLiteral("Rate1"), {}),
+              QLatin1String("7"));
+    file.writeString(QStringLiteral("Sage"), QStringLiteral("Rate2"), QStringLiteral("8"));
+    EXPECT_EQ(file.readString(QStringLiteral("Sage"), QStringLiteral("Rate2"), {}),
+              QLatin1String("8"));
     EXPECT_EQ(file.readString(QStringLiteral("Sage"), QStringLiteral("Rate1"), QStringLiteral("d")),
-              QLatin1String("d"));
-    EXPECT_TRUE(QFileInfo(path(QStringLiteral("windows/QUELM.INI"))).isDir());
+              QLatin1String("d"))
+        << "the write read the file afresh, without the key deleted meanwhile";
+}
+
+// A file an editor saved as UTF-8 with a byte-order mark keeps its first section, and stays
+// UTF-8 when a program writes it.
+TEST_F(ProfileFileTest, AByteOrderMarkMakesTheFileUtf8) {
+    const QString written =
+        windowsFile(QStringLiteral("quelm.ini"), "\xEF\xBB\xBF[Payroll]\r\nDir=/srv/\xC2\xA3\r\n");
+    ProfileFile file(QStringLiteral("quelm.ini"));
+    EXPECT_EQ(file.readString(QStringLiteral("Payroll"), QStringLiteral("Dir"), {}),
+              QStringLiteral("/srv/\u00a3"));
+    file.writeString(QStringLiteral("Payroll"), QStringLiteral("ID"), QStringLiteral("\u20ac"));
+    EXPECT_EQ(readFile(written),
+              QByteArray("\xEF\xBB\xBF[Payroll]\r\nDir=/srv/\xC2\xA3\r\nID=\xE2\x82\xAC\r\n"));
 }
 
 TEST_F(ProfileFileTest, AFullDiskKeepsTheFileAndNamesTheCause) {

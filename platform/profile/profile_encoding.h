@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/profile/profile_text.h"
+
+#include <QByteArray>
+
+namespace quelm::profile {
+
+// The lines of an ini file and how its bytes spell them: Windows-1252, or UTF-8 when the file
+// starts with the UTF-8 byte-order mark, as editors that save UTF-8 write it.
+struct EncodedProfile {
+    ProfileText text;
+    bool utf8 = false;
+};
+
+EncodedProfile decodeProfile(const QByteArray& bytes);
+// A UTF-8 file keeps its mark, so that it stays UTF-8 for every program that reads it.
+QByteArray encodeProfile(const EncodedProfile& profile);
+
+}  // namespace quelm::profile
