@@ -10,6 +10,7 @@
 #include "export/progress_view.h"
 #include "export/rate_mapping.h"
 #include "export/week_blocks.h"
+#include "platform/db/engine_error.h"
 #include "platform/db/query.h"
 #include "platform/db/session.h"
 #include "platform/ui/message_seam.h"
@@ -88,7 +89,12 @@ void TPayrollLnk::OpenEmployeeQuery(const QList<TGroup*>& groups) {
     // Without an order the rows would come as SQLite finds them; the database's natural order
     // is the order the employees were added in.
     employeeQuery_->SetSQL(EmployeeQueryText(numbers) + QStringLiteral(" order by rowid"));
-    employeeQuery_->Open();
+    try {
+        employeeQuery_->Open();
+    } catch (const db::EngineError& error) {
+        // A damaged table file says only "database disk image is malformed".
+        throw db::EngineError(error.code(), QStringLiteral("emdetail: ") + error.text());
+    }
 }
 
 void TPayrollLnk::LoadEmployees(const QList<TGroup*>& groups, const TExportRequest& request) {

@@ -1,6 +1,7 @@
 #include "common/error.h"
 #include "export/quelm_export_tables.h"
 #include "export/rate_mapping.h"
+#include "platform/db/engine_error.h"
 #include "tests/export/export_fixture.h"
 
 #include <QFile>
@@ -220,6 +221,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "Employee '  AB 12' (reference 10): the seconds of Quelm rate 1 add up beyond "
                     "what can be counted."}),
     [](const ::testing::TestParamInfo<RefusedCase>& testCase) { return testCase.param.name; });
+
+// A table file cut short is named, not taken for a table without the employees or their days.
+TEST_F(StoredDataTest, ATableCutShortIsNamed) {
+    addGroup(1);
+    for (const char* name : {"emdetail", "dlyrates"}) {
+        const QString file = path(QStringLiteral("data/%1.db").arg(QLatin1String(name)));
+        const QByteArray whole = readFile(file);
+        writeFile(QStringLiteral("data/%1.db").arg(QLatin1String(name)), whole.left(4096));
+        try {
+            runExport({1});
+            ADD_FAILURE() << name << ": no error";
+        } catch (const db::EngineError& error) {
+            EXPECT_TRUE(error.text().startsWith(QLatin1String(name))) << error.what();
+            EXPECT_TRUE(error.text().contains(QLatin1String("malformed"))) << error.what();
+        }
+        writeFile(QStringLiteral("data/%1.db").arg(QLatin1String(name)), whole);
+        EXPECT_FALSE(QFile::exists(outputFile()));
+    }
+}
 
 }  // namespace
 }  // namespace quelm::exporting::testing
