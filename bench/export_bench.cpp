@@ -1,7 +1,9 @@
 // Exports one month of 10,000 employees in 20 groups through the export engine, and computes the
 // same daily totals with one raw SQLite aggregate over the same rows; prints both times, their
 // ratio and the peak memory. The employees of groups without weekly rates must come out of both
-// with the same totals.
+// with the same totals. Then exports the same employees over the widest range the options
+// accept, 01/01/0001 to 31/12/9999, whose cost should follow the records as the month's does:
+// the employees without weekly rates must come out with the month's totals again.
 
 #include "bench/export_bench_data.h"
 #include "common/day_numbers.h"
@@ -143,8 +145,22 @@ int run() {
         rawBest = std::min(rawBest, rawAggregate(folder, from, to, raw));
     }
 
+    const long monthMemory = peakMemoryKilobytes();
+    exporting::TExportRequest widest;
+    widest.FromDate = QDate(1, 1, 1);
+    widest.ToDate = QDate(9999, 12, 31);
+    const auto wideStart = std::chrono::steady_clock::now();
+    exporting::TPayrollLnk wideEngine(
+        {session, messages, view, folder, QLatin1Char('A'), temporary.path()});
+    if (wideEngine.Execute(selected, widest)) {
+        throw Error(QStringLiteral("the export of the widest range failed"));
+    }
+    const double wideSeconds = secondsSince(wideStart);
+    const long wideMemory = peakMemoryKilobytes();
+
     int compared = 0;
-    for (const exporting::TEmpListObj& employee : employees) {
+    for (size_t index = 0; index < employees.size(); ++index) {
+        const exporting::TEmpListObj& employee = employees[index];
         const auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& candidate) {
             return candidate->GroupNo == employee.GroupNo;
         });
@@ -156,14 +172,22 @@ int run() {
                          employee.EmployeeRef);
             return 1;
         }
+        if (wideEngine.employees().at(index).Hours != employee.Hours) {
+            std::fprintf(stderr, "employee %d: the widest range and the month differ\n",
+                         employee.EmployeeRef);
+            return 1;
+        }
         ++compared;
     }
     std::printf("engine:        %.3f s (best of %d: employees, hours, file)\n", engineBest,
                 kRounds);
     std::printf("raw aggregate: %.3f s (best of %d)\n", rawBest, kRounds);
     std::printf("ratio:         %.2f\n", engineBest / rawBest);
-    std::printf("peak memory:   %.1f MB\n", static_cast<double>(peakMemoryKilobytes()) / 1024);
-    std::printf("%d employees without weekly rates: same totals from both\n", compared);
+    std::printf("peak memory:   %.1f MB\n", static_cast<double>(monthMemory) / 1024);
+    std::printf("widest range:  %.3f s (01/01/0001 to 31/12/9999, once), %.2f times the month\n",
+                wideSeconds, wideSeconds / engineBest);
+    std::printf("peak memory after it: %.1f MB\n", static_cast<double>(wideMemory) / 1024);
+    std::printf("%d employees without weekly rates: same totals from all three\n", compared);
     return 0;
 }
 

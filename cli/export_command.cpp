@@ -5,6 +5,7 @@
 #include "cli/export_choice.h"
 #include "cli/pass_run.h"
 #include "common/error.h"
+#include "common/printable_text.h"
 #include "export/console_progress_view.h"
 #include "export/group.h"
 #include "export/payroll_settings.h"
@@ -223,8 +224,12 @@ public:
     void report(bool failed, const QString& detail) {
         QTextStream err(stderr);
         for (const Message& message : shown_) {
+            // One line per box, as the console seam prints it.
+            QString text = message.text;
+            text.replace(QLatin1String("\r\n"), QLatin1String(" "))
+                .replace(QLatin1Char('\r'), QLatin1Char(' '));
             err << (failed ? QStringLiteral("error") : messageKindName(message.kind)) << ": "
-                << message.text;
+                << printableText(text);
             if (failed && !detail.isEmpty()) {
                 err << ": " << detail;
             }

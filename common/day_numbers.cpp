@@ -1,6 +1,7 @@
 #include "common/day_numbers.h"
 
 #include <cmath>
+#include <limits>
 
 namespace quelm {
 
@@ -27,6 +28,10 @@ double dateTimeNumber(const QDateTime& when) {
 
 QDateTime dateTimeFromNumber(double number) {
     // Before day 0 the fraction still counts forward from midnight, as the date system does.
+    // Beyond these the whole days are no day number at all.
+    if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<int>::max()) {
+        return {};
+    }
     const double whole = std::trunc(number);
     const double fraction = std::fabs(number - whole);
     const auto msecs = static_cast<int>(std::llround(fraction * kMillisecondsPerDay));

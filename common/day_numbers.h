@@ -11,6 +11,7 @@ QDate dayZero();
 int dayNumber(const QDate& date);
 QDate dateFromDayNumber(int day);
 double dateTimeNumber(const QDateTime& when);
+// Invalid for a number whose whole days are beyond a day number.
 QDateTime dateTimeFromNumber(double number);
 
 }  // namespace quelm

@@ -1,33 +1,71 @@
 #include "export/daily_rates.h"
 
 #include "common/day_numbers.h"
+#include "common/error.h"
+#include "platform/db/engine_error.h"
 #include "platform/db/field_value.h"
+
+#include <cmath>
 
 namespace quelm::exporting {
 
 namespace {
 
-const DaySeconds kNoSeconds{};
+const QString kStoredDate = QStringLiteral("yyyy-MM-dd");
+// Sorts after every text a date of the day can be stored as ("2024-01-31", "2024-01-31
+// 08:00:00", "2024-01-31T08:00:00.5").
+const QString kAfterTheDay = QStringLiteral("~");
+
+QString dayText(qint32 day) {
+    return dateFromDayNumber(day).toString(kStoredDate);
+}
+
+// A seconds field's value: a blank field holds 0, anything but a whole number is refused.
+qint64 storedSeconds(const QVariant& stored, const QString& fieldName) {
+    if (stored.isNull()) {
+        return 0;
+    }
+    if (stored.typeId() == QMetaType::Double) {
+        // Beyond these a double holds no 64-bit count.
+        constexpr double kLimit = 9.2e18;
+        const double value = stored.toDouble();
+        if (!std::isfinite(value) || std::fabs(value) > kLimit) {
+            throw db::EngineError(db::EngineErrorCode::InvalidValue,
+                                  QStringLiteral("'%1' is not a valid value for the field %2")
+                                      .arg(stored.toString(), fieldName));
+        }
+    }
+    return db::toTyped(db::FieldType::Integer, stored, fieldName).toLongLong();
+}
 
 }  // namespace
 
-EmployeeDays::EmployeeDays(qint32 firstDay, qint32 lastDay)
-    : firstDay_(firstDay),
-      days_(lastDay >= firstDay ? static_cast<size_t>(qint64{lastDay} - firstDay + 1) : 0) {}
+EmployeeDays::EmployeeDays(qint32 employeeRef, qint32 firstDay, qint32 lastDay)
+    : employeeRef_(employeeRef), firstDay_(firstDay), lastDay_(lastDay) {}
 
-const DaySeconds& EmployeeDays::day(qint32 dayNumber) const {
-    const qint64 offset = qint64{dayNumber} - firstDay_;
-    if (offset < 0 || offset >= static_cast<qint64>(days_.size())) {
-        return kNoSeconds;
+void EmployeeDays::add(qint32 dayNumber, const DaySeconds& seconds) {
+    if (dayNumber < firstDay_ || dayNumber > lastDay_) {
+        return;
     }
-    return days_[static_cast<size_t>(offset)];
+    DaySeconds& day = days_[dayNumber];
+    for (size_t rate = 0; rate < day.size(); ++rate) {
+        if (__builtin_add_overflow(day[rate], seconds[rate], &day[rate])) {
+            throw Error(
+                QStringLiteral("Employee reference %1: the seconds of Quelm rate %2 on "
+                               "%3 add up beyond what can be counted.")
+                    .arg(employeeRef_)
+                    .arg(rate + 1)
+                    .arg(dateFromDayNumber(dayNumber).toString(QStringLiteral("dd/MM/yyyy"))));
+        }
+    }
 }
 
-void EmployeeDays::add(qint32 dayNumber, int rateIndex, qint64 seconds) {
-    const qint64 offset = qint64{dayNumber} - firstDay_;
-    if (offset >= 0 && offset < static_cast<qint64>(days_.size())) {
-        days_[static_cast<size_t>(offset)][static_cast<size_t>(rateIndex)] += seconds;
+std::pair<EmployeeDays::Days::const_iterator, EmployeeDays::Days::const_iterator>
+EmployeeDays::between(qint32 first, qint32 last) const {
+    if (last < first) {
+        return {days_.end(), days_.end()};
     }
+    return {days_.lower_bound(first), days_.upper_bound(last)};
 }
 
 void DailyRatesReader::findColumns() {
@@ -54,7 +92,44 @@ qint32 DailyRatesReader::dayOf(const QVariant& stored) {
     return day;
 }
 
+void DailyRatesReader::addRecord(EmployeeDays& days, qint32 employeeRef,
+                                 const std::vector<QVariant>& stored) {
+    const QVariant& date = stored[static_cast<size_t>(columns_.clockingDate)];
+    try {
+        DaySeconds seconds{};
+        for (size_t rate = 0; rate < seconds.size(); ++rate) {
+            for (const int column : {columns_.rates[rate], columns_.absences[rate]}) {
+                const qint64 value = storedSeconds(stored[static_cast<size_t>(column)],
+                                                   table_.Fields(column).FieldName());
+                if (__builtin_add_overflow(seconds[rate], value, &seconds[rate])) {
+                    throw db::EngineError(db::EngineErrorCode::InvalidValue,
+                                          QStringLiteral("Rate%1 and AbsRate%1 add up beyond "
+                                                         "what can be counted")
+                                              .arg(rate + 1));
+                }
+            }
+        }
+        days.add(dayOf(date), seconds);
+    } catch (const db::EngineError& error) {
+        throw Error(QStringLiteral("%1: the record of employee reference %2 dated '%3' cannot be "
+                                   "read: %4")
+                        .arg(table_.TableName())
+                        .arg(employeeRef)
+                        .arg(date.toString(), error.text()));
+    }
+}
+
 EmployeeDays DailyRatesReader::read(qint32 employeeRef, qint32 firstDay, qint32 lastDay) {
+    try {
+        return readDays(employeeRef, firstDay, lastDay);
+    } catch (const db::EngineError& error) {
+        // A damaged table file says only "database disk image is malformed".
+        throw db::EngineError(error.code(),
+                              table_.TableName() + QStringLiteral(": ") + error.text());
+    }
+}
+
+EmployeeDays DailyRatesReader::readDays(qint32 employeeRef, qint32 firstDay, qint32 lastDay) {
     if (!table_.Active()) {
         table_.Open();
         columnsFound_ = false;
@@ -62,21 +137,20 @@ EmployeeDays DailyRatesReader::read(qint32 employeeRef, qint32 firstDay, qint32 
     if (!columnsFound_) {
         findColumns();
     }
-    EmployeeDays days(firstDay, lastDay);
+    EmployeeDays days(employeeRef, firstDay, lastDay);
     if (lastDay < firstDay) {
         return days;
     }
-    table_.ReadKeyRange({employeeRef}, dateFromDayNumber(firstDay), dateFromDayNumber(lastDay),
-                        [&](const std::vector<QVariant>& stored) {
-                            const qint32 day =
-                                dayOf(stored[static_cast<size_t>(columns_.clockingDate)]);
-                            for (size_t rate = 0; rate < columns_.rates.size(); ++rate) {
-                                const auto worked = static_cast<size_t>(columns_.rates[rate]);
-                                const auto absent = static_cast<size_t>(columns_.absences[rate]);
-                                days.add(day, static_cast<int>(rate),
-                                         stored[worked].toLongLong() + stored[absent].toLongLong());
-                            }
-                        });
+    const auto visit = [&](const std::vector<QVariant>& stored) {
+        addRecord(days, employeeRef, stored);
+    };
+    // Dates stored as text, with or without a time; then dates stored as numbers of days, whose
+    // fraction is the time. The numbers read reach a day either side (before day 0 a day's
+    // times lie below its number); each record then counts for its own day.
+    table_.ReadStoredKeyRange({employeeRef}, dayText(firstDay), dayText(lastDay) + kAfterTheDay,
+                              visit);
+    table_.ReadStoredKeyRange({employeeRef}, static_cast<double>(firstDay) - 1,
+                              static_cast<double>(lastDay) + 1, visit);
     return days;
 }
 

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <map>
 #include <vector>
 
 namespace quelm::exporting {
@@ -16,29 +17,39 @@ namespace quelm::exporting {
 // the date.
 using DaySeconds = std::array<qint64, 6>;
 
-// One employee's days over a range, as the daily rates table holds them.
+// One employee's days over a range, as the daily rates table holds them: only the days that
+// have records, so that the cost follows the records and not the length of the range.
 class EmployeeDays {
 public:
-    EmployeeDays(qint32 firstDay, qint32 lastDay);
+    using Days = std::map<qint32, DaySeconds>;
 
-    // Zero seconds for a day outside the range that was read.
-    const DaySeconds& day(qint32 dayNumber) const;
-    void add(qint32 dayNumber, int rateIndex, qint64 seconds);
+    EmployeeDays(qint32 employeeRef, qint32 firstDay, qint32 lastDay);
+
+    // Days outside the range are left out. Fails, naming the employee, the day and the rate,
+    // when a day's seconds no longer fit 64 bits.
+    void add(qint32 dayNumber, const DaySeconds& seconds);
+    // The days with records from `first` to `last`, both included, in date order.
+    std::pair<Days::const_iterator, Days::const_iterator> between(qint32 first, qint32 last) const;
 
 private:
+    qint32 employeeRef_;
     qint32 firstDay_;
-    std::vector<DaySeconds> days_;
+    qint32 lastDay_;
+    Days days_;
 };
 
 // Reads the daily rates table ("dlyrates.db" on its index "EmpRef", keyed on employee
 // reference and clocking date): every record of an employee's date counts, Rate1..Rate6 and
-// AbsRate1..AbsRate6 added rate by rate. The table is searched by key, never scanned; all the
-// days of one employee's range come in one search.
+// AbsRate1..AbsRate6 added rate by rate. A clocking date may be stored in any form the data
+// folder allows (a date, a date with a time, a number of days) and counts for its day. The
+// table is searched by key, never scanned.
 class DailyRatesReader {
 public:
     explicit DailyRatesReader(data::TTATable& table) : table_(table) {}
 
-    // Opens the table if it is closed; a missing table or field is the database's error.
+    // Opens the table if it is closed; a missing table or field is the database's error. A
+    // seconds field that holds no whole number, or a date that is none, fails naming the record
+    // and the field.
     EmployeeDays read(qint32 employeeRef, qint32 firstDay, qint32 lastDay);
 
 private:
@@ -48,7 +59,9 @@ private:
         std::array<int, 6> absences{};
     };
 
+    EmployeeDays readDays(qint32 employeeRef, qint32 firstDay, qint32 lastDay);
     void findColumns();
+    void addRecord(EmployeeDays& days, qint32 employeeRef, const std::vector<QVariant>& stored);
     // The day number of a stored clocking date; the few dates of an export are converted once.
     qint32 dayOf(const QVariant& stored);
 

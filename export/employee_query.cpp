@@ -1,8 +1,12 @@
 #include "export/employee_query.h"
 
+#include "common/error.h"
 #include "platform/db/engine_error.h"
+#include "platform/db/field.h"
 
 #include <QStringList>
+
+#include <limits>
 
 namespace quelm::exporting {
 
@@ -28,6 +32,27 @@ QString EmployeeQueryText(const QList<qint32>& groupNumbers) {
                                   .arg(text));
     }
     return text;
+}
+
+qint32 EmployeeReference(const db::Field& field, int rowNumber) {
+    const auto refuse = [&](const QString& why) {
+        return Error(QStringLiteral("emdetail, row %1: %2. Correct it in Quelm and export again.")
+                         .arg(rowNumber)
+                         .arg(why));
+    };
+    if (field.IsNull()) {
+        throw refuse(QStringLiteral("EmployeeRef is blank"));
+    }
+    qint64 value = 0;
+    try {
+        value = field.AsInteger();
+    } catch (const db::EngineError& error) {
+        throw refuse(error.text());
+    }
+    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max()) {
+        throw refuse(QStringLiteral("EmployeeRef %1 is beyond a 32-bit number").arg(value));
+    }
+    return static_cast<qint32>(value);
 }
 
 QString exportEmployeeNo(const QString& stored) {

@@ -26,10 +26,22 @@ qint32 integerField(data::TTATable& table, const QString& name) {
     return static_cast<qint32>(value);
 }
 
-// A field without a date is the date system's day 0, as an empty date field reads there.
+// A field without a date (NULL or empty) is the date system's day 0, as an empty date field
+// reads there.
 QDate dateField(data::TTATable& table, const QString& name) {
     const QDate value = table.FieldByName(name).AsDate();
     return value.isValid() ? value : dayZero();
+}
+
+// A pay year start after 31 December 9999, which the pay periods cannot count with and no message
+// could show as a date, fails naming its day number.
+void checkPayStartDate(qint32 groupNo, const QDate& start) {
+    if (start.year() > 9999) {
+        throw Error(QStringLiteral("Group %1: PayStartDate holds day %2 (counted from 30/12/1899), "
+                                   "which is after 31 December 9999")
+                        .arg(groupNo)
+                        .arg(dayZero().daysTo(start)));
+    }
 }
 
 QString numbered(const char* stem, int number) {
@@ -54,6 +66,7 @@ void TGroup::LoadDetails() {
         PayPeriodType = integerField(table, QStringLiteral("PayPeriodType"));
         PeriodEnd = integerField(table, QStringLiteral("PeriodEnd"));
         PayStartDate = dateField(table, QStringLiteral("PayStartDate"));
+        checkPayStartDate(GroupNo, PayStartDate);
         MaxFlexCredit = integerField(table, QStringLiteral("MaxFlexCredit"));
         MaxFlexDebit = integerField(table, QStringLiteral("MaxFlexDebit"));
         CurrentWeek = integerField(table, QStringLiteral("CurrentWeek"));

@@ -20,7 +20,8 @@ QString HoursText(double seconds) {
         return QStringLiteral("--.--");
     }
     if (!std::isfinite(seconds) || seconds / 3600 > kMostHours) {
-        throw Error(QStringLiteral("An hours total of %1 seconds is out of range.").arg(seconds));
+        throw Error(QStringLiteral("An hours total of %1 seconds is out of range.")
+                        .arg(seconds, 0, 'f', 0));
     }
     auto hours = static_cast<qint64>(std::trunc(seconds / 3600));
     // The remaining seconds rounded to the nearest minute, half a minute up.
@@ -39,7 +40,14 @@ QString HoursText(double seconds) {
                    .arg(hours, 3, 10, QLatin1Char('0'))
                    .arg(minutes * 100 / 60, 2, 10, QLatin1Char('0'));
     }
-    return text.left(kMostCharacters);
+    // Cut, the text would read as another total.
+    if (text.size() > kMostCharacters) {
+        throw Error(QStringLiteral("An hours total of %1 seconds is more than the %2 characters "
+                                   "of the hours field can hold.")
+                        .arg(seconds, 0, 'f', 0)
+                        .arg(kMostCharacters));
+    }
+    return text;
 }
 
 }  // namespace quelm::exporting

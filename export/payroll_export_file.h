@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 namespace quelm::exporting {
 
@@ -25,8 +26,29 @@ inline bool isExported(double seconds, bool outputZeroHours) {
     return seconds > 0 || outputZeroHours;
 }
 
-// An employee's records, in Windows-1252 with CR LF after each: for rates 1 to 6 in order,
-// "EmployeeNo,code,hours" when the rate's total is above 0 or zero hours are wanted.
+// Empty when every employee number can be written as it stands; otherwise the refusal, naming
+// each number (with its reference) that holds a comma, a carriage return or a line feed (which
+// would split its record into others) or a character Windows-1252 cannot hold (which would be
+// written as '?' and could match another employee).
+QString UnwritableEmployeeNumbers(const std::vector<TEmpListObj>& employees);
+
+// One record of an employee: the payroll rate code and the seconds it carries.
+struct ExportRecord {
+    QString code;
+    double seconds = 0;
+
+    bool operator==(const ExportRecord&) const = default;
+};
+
+// An employee's records for rates 1 to 6 in order, a rate making one when its total is above 0
+// or zero hours are wanted. Rates mapped to one payroll code make one record, where the first
+// of them stands, holding the sum of their totals: the link sets a payment line rather than
+// adding to it, so a second record would replace the first one's hours.
+std::vector<ExportRecord> EmployeeRecords(const TEmpListObj& employee,
+                                          const std::array<QString, 6>& rateCodes,
+                                          bool outputZeroHours);
+
+// An employee's records in Windows-1252, "EmployeeNo,code,hours" with CR LF after each.
 QByteArray PayrollExportRecords(const TEmpListObj& employee,
                                 const std::array<QString, 6>& rateCodes, bool outputZeroHours);
 

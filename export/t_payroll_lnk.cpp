@@ -5,14 +5,18 @@
 #include "common/error.h"
 #include "export/employee_query.h"
 #include "export/group.h"
+#include "export/hours_text.h"
 #include "export/payroll_export_file.h"
 #include "export/progress_view.h"
 #include "export/rate_mapping.h"
 #include "export/week_blocks.h"
+#include "platform/db/engine_error.h"
 #include "platform/db/query.h"
 #include "platform/db/session.h"
 #include "platform/ui/message_seam.h"
 #include "quelm_data/ta_table.h"
+
+#include <QHash>
 
 #include <algorithm>
 
@@ -67,6 +71,11 @@ bool TPayrollLnk::Execute(const QList<TGroup*>& groups, const TExportRequest& re
         setup_.messages.information(kNoEmployees);
         return true;
     }
+    const QString unwritable = UnwritableEmployeeNumbers(employees_);
+    if (!unwritable.isEmpty()) {
+        setup_.messages.error(unwritable);
+        return true;
+    }
     return WriteExportFile();
 }
 
@@ -80,7 +89,12 @@ void TPayrollLnk::OpenEmployeeQuery(const QList<TGroup*>& groups) {
     // Without an order the rows would come as SQLite finds them; the database's natural order
     // is the order the employees were added in.
     employeeQuery_->SetSQL(EmployeeQueryText(numbers) + QStringLiteral(" order by rowid"));
-    employeeQuery_->Open();
+    try {
+        employeeQuery_->Open();
+    } catch (const db::EngineError& error) {
+        // A damaged table file says only "database disk image is malformed".
+        throw db::EngineError(error.code(), QStringLiteral("emdetail: ") + error.text());
+    }
 }
 
 void TPayrollLnk::LoadEmployees(const QList<TGroup*>& groups, const TExportRequest& request) {
@@ -94,13 +108,37 @@ void TPayrollLnk::LoadEmployees(const QList<TGroup*>& groups, const TExportReque
     db::Field& reference = query.FieldByName(QStringLiteral("EmployeeRef"));
     db::Field& number = query.FieldByName(QStringLiteral("EmployeeNo"));
     db::Field& group = query.FieldByName(QStringLiteral("GroupNo"));
+    QHash<qint32, QString> numbersByReference;
     for (query.First(); !query.Eof(); query.Next()) {
         TEmpListObj employee;
-        employee.EmployeeRef = static_cast<qint32>(reference.AsInteger());
+        employee.EmployeeRef = EmployeeReference(reference, query.RecNo());
         employee.EmployeeNo = exportEmployeeNo(number.AsString());
         employee.GroupNo = static_cast<qint32>(group.AsInteger());
+        const auto known = numbersByReference.constFind(employee.EmployeeRef);
+        if (known != numbersByReference.constEnd()) {
+            throw Error(QStringLiteral("emdetail: employees '%1' and '%2' have the same "
+                                       "EmployeeRef %3, so each would be paid the other's hours "
+                                       "too. Correct it in Quelm and export again.")
+                            .arg(*known, employee.EmployeeNo)
+                            .arg(employee.EmployeeRef));
+        }
+        numbersByReference.insert(employee.EmployeeRef, employee.EmployeeNo);
         AddEmployeeHours(employee, groups, request);
+        checkTotals(employee);
         employees_.push_back(std::move(employee));
+    }
+}
+
+void TPayrollLnk::checkTotals(const TEmpListObj& employee) const {
+    for (const ExportRecord& record : EmployeeRecords(employee, RateCodes, OutputZeroHours)) {
+        try {
+            HoursText(record.seconds);
+        } catch (const Error& error) {
+            throw Error(QStringLiteral("Employee '%1' (reference %2), payroll rate code '%3': %4")
+                            .arg(employee.EmployeeNo)
+                            .arg(employee.EmployeeRef)
+                            .arg(record.code, error.text()));
+        }
     }
 }
 
@@ -123,25 +161,46 @@ void TPayrollLnk::CalcEmployeeHours(TEmpListObj& employee, const TGroup& group, 
     employee.Hours.fill(0);
     if (!group.UseWklyRates) {
         const EmployeeDays days = dailyRatesReader_.read(employee.EmployeeRef, from, to);
-        for (qint32 day = from; day <= to; ++day) {
-            const DaySeconds& seconds = days.day(day);
-            for (size_t rate = 0; rate < seconds.size(); ++rate) {
-                employee.Hours[rate] += static_cast<double>(seconds[rate]);
+        std::array<qint64, kRateCount> totals{};
+        const auto [begin, end] = days.between(from, to);
+        for (auto day = begin; day != end; ++day) {
+            for (size_t rate = 0; rate < totals.size(); ++rate) {
+                if (__builtin_add_overflow(totals[rate], day->second[rate], &totals[rate])) {
+                    throw Error(QStringLiteral("Employee '%1' (reference %2): the seconds of Quelm "
+                                               "rate %3 add up beyond what can be counted.")
+                                    .arg(employee.EmployeeNo)
+                                    .arg(employee.EmployeeRef)
+                                    .arg(rate + 1));
+                }
             }
         }
+        std::transform(totals.begin(), totals.end(), employee.Hours.begin(),
+                       [](qint64 seconds) { return static_cast<double>(seconds); });
         return;
     }
-    const std::vector<DayRange> blocks = WeekBlocks(from, to, origin);
-    qint32 first = blocks.front().first;
-    qint32 last = blocks.front().last;
-    for (const DayRange& block : blocks) {
-        first = std::min(first, block.first);
-        last = std::max(last, block.last);
+    const WeekBlockPlan plan = WeekBlocks(from, to, origin);
+    // From the first day of a week to the day before holds no week: no hours.
+    if (!plan.empty()) {
+        addWeeklyHours(employee, group, plan);
+    }
+}
+
+void TPayrollLnk::addWeeklyHours(TEmpListObj& employee, const TGroup& group,
+                                 const WeekBlockPlan& plan) {
+    std::vector<DayRange> spans = plan.partial;
+    if (plan.wholeWeeks() > 0) {
+        spans.push_back(plan.whole);
+    }
+    qint32 first = spans.front().first;
+    qint32 last = spans.front().last;
+    for (const DayRange& span : spans) {
+        first = std::min(first, span.first);
+        last = std::max(last, span.last);
     }
     // All of the employee's blocks come from one search.
     const EmployeeDays days = dailyRatesReader_.read(employee.EmployeeRef, first, last);
-    for (const DayRange& block : blocks) {
-        const auto [main, weekend] = SumDailyRates(days, group.IncWeekend, block.first, block.last);
+    const auto addBlock = [&](qint32 start, qint32 end) {
+        const auto [main, weekend] = SumDailyRates(days, group.IncWeekend, start, end);
         RateSeconds result =
             ApplyWeeklyRates(main, group.RateLimits, group.ShortFrom, group.WklyRateType);
         if (!group.IncWeekend) {
@@ -150,6 +209,31 @@ void TPayrollLnk::CalcEmployeeHours(TEmpListObj& employee, const TGroup& group, 
             }
         }
         addRates(employee.Hours, result);
+    };
+    for (const DayRange& block : plan.partial) {
+        addBlock(block.first, block.last);
+    }
+    // The whole weeks that hold records one by one; every other one gives what an empty week
+    // gives, so that a range of centuries costs what its records cost.
+    qint64 weeksWithRecords = 0;
+    auto [day, end] = days.between(plan.whole.first, plan.whole.last);
+    while (day != end) {
+        const auto weekStart =
+            static_cast<qint32>(plan.whole.first + (qint64{day->first} - plan.whole.first) / 7 * 7);
+        addBlock(weekStart, weekStart + 6);
+        ++weeksWithRecords;
+        while (day != end && day->first <= weekStart + 6) {
+            ++day;
+        }
+    }
+    const qint64 emptyWeeks = plan.wholeWeeks() - weeksWithRecords;
+    if (emptyWeeks > 0) {
+        const RateSeconds empty =
+            ApplyWeeklyRates(RateSeconds{}, group.RateLimits, group.ShortFrom, group.WklyRateType);
+        for (size_t rate = 0; rate < empty.size(); ++rate) {
+            employee.Hours[rate] +=
+                static_cast<double>(empty[rate]) * static_cast<double>(emptyWeeks);
+        }
     }
 }
 
@@ -158,11 +242,11 @@ std::pair<RateSeconds, RateSeconds> TPayrollLnk::SumDailyRates(const EmployeeDay
                                                                qint32 end) const {
     RateSeconds main{};
     RateSeconds weekend{};
-    for (qint32 day = start; day <= end; ++day) {
-        RateSeconds& into = includeWeekend || !isWeekend(day) ? main : weekend;
-        const DaySeconds& seconds = days.day(day);
+    const auto [begin, stop] = days.between(start, end);
+    for (auto day = begin; day != stop; ++day) {
+        RateSeconds& into = includeWeekend || !isWeekend(day->first) ? main : weekend;
         for (size_t rate = 0; rate < static_cast<size_t>(kRateCount); ++rate) {
-            into[rate] = checkedSeconds(into[rate] + seconds[rate]);
+            into[rate] = checkedSeconds(qint64{into[rate]} + checkedSeconds(day->second[rate]));
         }
     }
     return {main, weekend};
@@ -201,9 +285,7 @@ void TPayrollLnk::writeRecords(const QString& path) {
         if (!file.write(records)) {
             throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.failure()));
         }
-        recordsWritten_ += static_cast<int>(
-            std::count_if(employee.Hours.begin(), employee.Hours.end(),
-                          [&](double seconds) { return isExported(seconds, zeroHours); }));
+        recordsWritten_ += static_cast<int>(EmployeeRecords(employee, codes, zeroHours).size());
         setup_.view.stepProgress();
     }
     if (!file.commit()) {

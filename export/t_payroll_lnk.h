@@ -3,6 +3,7 @@
 #include "export/daily_rates.h"
 #include "export/export_request.h"
 #include "export/t_emp_list_obj.h"
+#include "export/week_blocks.h"
 #include "export/weekly_rates.h"
 
 #include <QChar>
@@ -53,9 +54,10 @@ public:
     TPayrollLnk(const TPayrollLnk&) = delete;
     TPayrollLnk& operator=(const TPayrollLnk&) = delete;
 
-    // True when the run failed: no employee in the groups, or the file could not be written
-    // (both already told to the user). Database failures, a group's impossible short-week rate
-    // and sums beyond 32 bits are thrown to the caller's guard.
+    // True when the run failed: no employee in the groups, an employee number the file cannot
+    // carry, or the file could not be written (all already told to the user). Database
+    // failures, damaged employee rows, a group's impossible short-week rate and totals the file
+    // cannot hold are thrown to the caller's guard; nothing is written then.
     bool Execute(const QList<TGroup*>& groups, const TExportRequest& request);
 
     // The employees of the run in query order, with their seconds.
@@ -79,6 +81,11 @@ private:
     void OpenEmployeeQuery(const QList<TGroup*>& groups);
     void AddEmployeeHours(TEmpListObj& employee, const QList<TGroup*>& groups,
                           const TExportRequest& request);
+    // The hours of a non-empty plan of week blocks, each put through the group's limits.
+    void addWeeklyHours(TEmpListObj& employee, const TGroup& group, const WeekBlockPlan& plan);
+    // Fails, naming the employee and the code, when a record's total is more than the file's
+    // hours field can hold.
+    void checkTotals(const TEmpListObj& employee) const;
     void writeRecords(const QString& path);
 
     PayrollLnkSetup setup_;

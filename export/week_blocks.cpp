@@ -29,28 +29,29 @@ WeekPosition WeekOf(qint32 date, qint32 origin) {
     return {start, checkedDay(date >= origin ? k + 1 : k)};
 }
 
-std::vector<DayRange> WeekBlocks(qint32 from, qint32 to, qint32 origin) {
+WeekBlockPlan WeekBlocks(qint32 from, qint32 to, qint32 origin) {
     const WeekPosition first = WeekOf(from, origin);
     const WeekPosition last = WeekOf(to, origin);
     const qint32 lastEnd = checkedDay(qint64{last.start} + 6);
+    WeekBlockPlan plan;
     if (first.number == last.number && (from > first.start || to < lastEnd)) {
-        return {{from, to}};
+        plan.partial.push_back({from, to});
+        return plan;
     }
-    std::vector<DayRange> blocks;
     qint64 wholeFrom = from;
     qint64 wholeTo = to;
     if (from != first.start) {
-        blocks.push_back({from, checkedDay(qint64{first.start} + 6)});
+        plan.partial.push_back({from, checkedDay(qint64{first.start} + 6)});
         wholeFrom = qint64{first.start} + 7;
     }
     if (to != lastEnd) {
-        blocks.push_back({last.start, to});
+        plan.partial.push_back({last.start, to});
         wholeTo = qint64{last.start} - 1;
     }
-    for (qint64 day = wholeFrom; day <= wholeTo; day += 7) {
-        blocks.push_back({checkedDay(day), checkedDay(day + 6)});
+    if (wholeFrom <= wholeTo) {
+        plan.whole = {checkedDay(wholeFrom), checkedDay(wholeTo)};
     }
-    return blocks;
+    return plan;
 }
 
 }  // namespace quelm::exporting

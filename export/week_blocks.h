@@ -24,7 +24,21 @@ WeekPosition WeekOf(qint32 date, qint32 origin);
 
 // The week blocks of a range, each limited on its own: a partial first week, a partial last
 // week, then the whole weeks between. A range inside one week (but not all of it) is one block
-// even when its from-date is after its to-date.
-std::vector<DayRange> WeekBlocks(qint32 from, qint32 to, qint32 origin);
+// even when its from-date is after its to-date; a range may hold no block at all (from the
+// first day of a week to the day before).
+struct WeekBlockPlan {
+    std::vector<DayRange> partial;  // the partial first week, then the partial last week
+    DayRange whole{0, -1};          // whole weeks, 7 days each, from its first to its last day
+
+    qint64 wholeWeeks() const {
+        return whole.last < whole.first ? 0 : (qint64{whole.last} - whole.first + 1) / 7;
+    }
+    bool empty() const { return partial.empty() && wholeWeeks() == 0; }
+    bool operator==(const WeekBlockPlan&) const = default;
+};
+
+// Described rather than listed, so that a range of thousands of years costs no more to plan
+// than a week.
+WeekBlockPlan WeekBlocks(qint32 from, qint32 to, qint32 origin);
 
 }  // namespace quelm::exporting

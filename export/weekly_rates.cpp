@@ -40,23 +40,24 @@ RateSeconds makeUpShortWeek(const RateSeconds& totals, RateSeconds limits,
     }
     const qint32 adjusted = sources[kAdjustedRate];
     checkSource(adjusted);
-    qint32 kept = 0;
+    // The AdjWot rate's hours use up part of the first rate's limit and keep their own rate:
+    // they are never made up, never taken to make up another rate, and the cascade passes
+    // over them, so that no hour is created or lost.
+    const auto isAdjusted = [&](int rate) { return adjusted >= 1 && rate == adjusted; };
     if (adjusted >= 1) {
-        // The AdjWot rate's hours use up part of the first rate's limit.
-        kept = totals[adjusted];
-        limits[0] = checkedSeconds(qint64{limits[0]} - kept);
+        limits[0] = checkedSeconds(qint64{limits[0]} - totals[adjusted]);
     }
     RateSeconds result = totals;
     int base = 0;
-    while (base < kShortSteps && limits[base] == 0) {
+    while (base < kShortSteps && (limits[base] == 0 || isAdjusted(base))) {
         ++base;
     }
-    qint64 shortBy = qint64{limits[base]} - result[base];
+    qint64 shortBy = isAdjusted(base) ? 0 : qint64{limits[base]} - result[base];
     for (int m = 0; m < kShortSteps && shortBy > 0; ++m) {
-        if (sources[m] < 1) {
+        const qint32 source = sources[m];
+        if (source < 1 || source == base || isAdjusted(source)) {
             continue;
         }
-        const qint32 source = sources[m];
         const qint64 take = std::max<qint64>(std::min<qint64>(shortBy, result[source]), 0);
         result[base] = checkedSeconds(result[base] + take);
         result[source] = static_cast<qint32>(std::max<qint64>(result[source] - shortBy, 0));
@@ -64,12 +65,14 @@ RateSeconds makeUpShortWeek(const RateSeconds& totals, RateSeconds limits,
     }
     qint64 carry = 0;
     for (int k = 0; k < kRates; ++k) {
+        if (isAdjusted(k)) {
+            continue;
+        }
+        // A limit pushed below 0 by the AdjWot hours holds nothing.
+        const qint64 limit = std::max<qint32>(limits[k], 0);
         const qint64 value = checkedSeconds(result[k] + carry);
-        result[k] = static_cast<qint32>(std::min<qint64>(value, limits[k]));
-        carry = std::max<qint64>(value - limits[k], 0);
-    }
-    if (adjusted >= 1) {
-        result[adjusted] = kept;
+        result[k] = static_cast<qint32>(std::min(value, limit));
+        carry = std::max<qint64>(value - limit, 0);
     }
     return result;
 }

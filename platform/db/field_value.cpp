@@ -41,6 +41,11 @@ bool isText(const QVariant& value) {
     return value.typeId() == QMetaType::QString;
 }
 
+// Another program may leave a date empty rather than NULL; either way there is no date.
+bool isBlankText(const QVariant& value) {
+    return isText(value) && value.toString().trimmed().isEmpty();
+}
+
 // Dates written by this engine or by another program: 'YYYY-MM-DD', optionally followed by a
 // time with a blank or a 'T' and optional fractions of a second.
 QDateTime parseStoredDateTime(const QString& text) {
@@ -247,11 +252,22 @@ QVariant toTyped(FieldType type, const QVariant& stored, const QString& fieldNam
         case FieldType::Boolean:
             return QVariant(booleanStorage(stored, fieldName).toLongLong() != 0);
         case FieldType::Date:
+            // A value read once already (a field's As... reads through its typed value) is
+            // kept: a date beyond year 9999 has no text to be read back from.
+            if (stored.typeId() == QMetaType::QDate) {
+                return stored;
+            }
             if (const QDate date = storedPlainDate(stored); date.isValid()) {
                 return QVariant(date);
             }
+            if (isBlankText(stored)) {
+                return QVariant();
+            }
             return QVariant(storedDateTime(stored, fieldName).date());
         case FieldType::DateTime:
+            if (isBlankText(stored)) {
+                return QVariant();
+            }
             return QVariant(storedDateTime(stored, fieldName));
         case FieldType::String:
             break;

@@ -67,6 +67,10 @@ public:
     using RangeVisitor = std::function<void(const std::vector<QVariant>& stored)>;
     void ReadKeyRange(const QVariantList& equalKeys, const QVariant& low, const QVariant& high,
                       const RangeVisitor& visit);
+    // The same with `low` and `high` as stored values, compared as SQLite compares them
+    // (numbers before text, text by bytes): for reading every stored form of a value.
+    void ReadStoredKeyRange(const QVariantList& equalKeys, const QVariant& storedLow,
+                            const QVariant& storedHigh, const RangeVisitor& visit);
     // Key-setting mode: the fields take the search key, then GotoNearest moves to the first
     // record at or after it (the last record when there is none).
     void SetKey();

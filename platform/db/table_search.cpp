@@ -48,6 +48,19 @@ bool TTable::FindKey(const QVariantList& keyValues) {
 void TTable::ReadKeyRange(const QVariantList& equalKeys, const QVariant& low, const QVariant& high,
                           const RangeVisitor& visit) {
     checkActive();
+    const std::vector<int>& columns = open_->orderColumns;
+    if (equalKeys.size() < static_cast<qsizetype>(columns.size())) {
+        const std::vector<int> ranged(2, columns.at(static_cast<size_t>(equalKeys.size())));
+        const QVariantList bounds = storedValues(ranged, {low, high});
+        ReadStoredKeyRange(equalKeys, bounds.at(0), bounds.at(1), visit);
+        return;
+    }
+    ReadStoredKeyRange(equalKeys, low, high, visit);
+}
+
+void TTable::ReadStoredKeyRange(const QVariantList& equalKeys, const QVariant& storedLow,
+                                const QVariant& storedHigh, const RangeVisitor& visit) {
+    checkActive();
     checkBrowseMode();
     const std::vector<int>& columns = open_->orderColumns;
     if (equalKeys.size() >= static_cast<qsizetype>(columns.size())) {
@@ -68,13 +81,12 @@ void TTable::ReadKeyRange(const QVariantList& equalKeys, const QVariant& low, co
                 open_->orderNames));
         open_->rangeEqualKeys = equalKeys.size();
     }
-    std::vector<int> keyColumns(
-        columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(equalKeys.size()) + 1);
-    keyColumns.push_back(keyColumns.back());
-    QVariantList keys = equalKeys;
-    keys << low << high;
+    const std::vector<int> keyColumns(
+        columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(equalKeys.size()));
+    QVariantList keys = storedValues(keyColumns, equalKeys);
+    keys << storedLow << storedHigh;
     EngineStatement& statement = *open_->rangeStatement;
-    statement.bind(storedValues(keyColumns, keys));
+    statement.bind(keys);
     // The read transaction ends with the reset, also when the visitor fails.
     struct ResetAfterRead {
         EngineStatement& statement;

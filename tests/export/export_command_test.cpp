@@ -103,6 +103,32 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"EmptyGroups", {"--groups", ""}, "--groups needs at least one group number"}),
     [](const ::testing::TestParamInfo<FailureCase>& testCase) { return testCase.param.name; });
 
+// From the first day of a week to the day before: no week, no hours, and no crash.
+TEST_F(ExportCommandTest, ARangeWithoutAWeekExportsNoHours) {
+    const CommandResult result =
+        runQuelmPayroll(words({"export", "--data"}) + QStringList{folder()} +
+                        words({"--from", "08/04/2024", "--to", "07/04/2024", "--no-link"}));
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.endsWith(QStringLiteral("\n6 employees, 0 records\n")))
+        << result.out.toStdString();
+    EXPECT_EQ(readFile(folder() + QStringLiteral("/APAY.TXT")), QByteArray());
+}
+
+TEST_F(ExportCommandTest, AnEmployeeNumberThatWouldSplitItsRecordStopsTheExport) {
+    execute(QStringLiteral("emdetail.db"),
+            QStringLiteral("UPDATE emdetail SET EmployeeNo = '1001,2,99' WHERE EmployeeRef = 30"));
+    const CommandResult result = runExport(words({"--no-link"}));
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.contains(
+        QStringLiteral("error: The payroll export file cannot carry these employee numbers: "
+                       "Employee number '1001,2,99' (reference 30) holds a comma, a carriage "
+                       "return or a line feed. Correct them in Quelm and export again. Nothing "
+                       "was written.\n")))
+        << result.err.toStdString();
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/APAY.TXT")));
+}
+
 TEST_F(ExportCommandTest, AMissingGroupTableIsNamed) {
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("data/groupdt.db"))));
     const CommandResult result = runExport({});

@@ -141,6 +141,36 @@ TEST_F(GroupTest, APayStartDateNotAfterDayZeroBecomesDayZero) {
     EXPECT_EQ(iso(loaded(3).PayStartDate), QLatin1String("1899-12-31"));
 }
 
+TEST_F(GroupTest, AnEmptyPayStartDateIsDayZero) {
+    makeDetailTable({groupDetailRow(1, {{QStringLiteral("PayStartDate"), QStringLiteral("")}}),
+                     groupDetailRow(2, {{QStringLiteral("PayStartDate"), QStringLiteral("  ")}})});
+    EXPECT_EQ(iso(loaded(1).PayStartDate), QLatin1String("1899-12-30"));
+    EXPECT_EQ(iso(loaded(2).PayStartDate), QLatin1String("1899-12-30"));
+}
+
+// A number of days beyond 31 December 9999 is named as stored, not as a date that cannot be
+// shown.
+TEST_F(GroupTest, ADayNumberBeyondTheDatesIsNamed) {
+    const struct {
+        double stored;
+        const char* named;
+    } cases[] = {{3000000, "3000000"}, {1e12, "1000000000000"}};
+    QList<QVariantList> rows;
+    for (qint32 i = 0; i < static_cast<qint32>(std::size(cases)); ++i) {
+        rows.append(groupDetailRow(i, {{QStringLiteral("PayStartDate"), cases[i].stored}}));
+    }
+    makeDetailTable(rows);
+    for (qint32 i = 0; i < static_cast<qint32>(std::size(cases)); ++i) {
+        try {
+            loaded(i);
+            ADD_FAILURE() << "no error for " << cases[i].named;
+        } catch (const std::exception& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1String(cases[i].named)))
+                << error.what();
+        }
+    }
+}
+
 TEST_F(GroupTest, AMissingFieldReachesTheCallerAsTheEngineError) {
     makeDetailTable({groupDetailRow(1, {}, {QStringLiteral("IncWeekend")})},
                     {QStringLiteral("IncWeekend")});

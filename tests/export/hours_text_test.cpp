@@ -42,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         HoursCase{123 * 3600 + 45 * 60, "123.75"}, HoursCase{9999 * 3600 + 59 * 60, "9999.98"},
         HoursCase{9999 * 3600 + 59 * 60 + 30, "10000"}, HoursCase{36000000, "10000"},
         HoursCase{36000000 + 1799, "10000"}, HoursCase{123456.0 * 3600, "123456"},
-        // Cut to ten characters.
-        HoursCase{12345678901.0 * 3600, "1234567890"}));
+        // Ten digits fill the field.
+        HoursCase{9999999999.0 * 3600, "9999999999"}));
 
 TEST(HoursTextLocale, WritesAFullStopWhateverTheDecimalSeparator) {
     const char* const german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
@@ -58,6 +58,9 @@ TEST(HoursTextLocale, WritesAFullStopWhateverTheDecimalSeparator) {
 TEST(HoursTextRange, RefusesTotalsThatCannotBeCountedInHours) {
     EXPECT_THROW(HoursText(std::numeric_limits<double>::infinity()), Error);
     EXPECT_THROW(HoursText(1e30), Error);
+    // Ten billion hours need eleven characters: cut to ten they would read as a tenth of it.
+    EXPECT_THROW(HoursText(1e10 * 3600), Error);
+    EXPECT_THROW(HoursText(9999999999.0 * 3600 + 3570), Error);
 }
 
 }  // namespace

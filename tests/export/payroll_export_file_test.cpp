@@ -40,16 +40,68 @@ TEST(PayrollExportRecords, WritesAllSixRatesWhenZeroHoursAreWanted) {
 }
 
 TEST(PayrollExportRecords, WritesCodesAndNumbersAsTheyStand) {
-    // Codes as mapped (an empty code, two rates on one code); blanks in the number kept; the
-    // number in Windows-1252 bytes.
+    // Codes as mapped (an empty code); blanks in the number kept; the number in Windows-1252
+    // bytes.
     const std::array<QString, 6> codes{QStringLiteral("12"), QString(),
-                                       QStringLiteral("12"), QStringLiteral("4"),
+                                       QStringLiteral("3"),  QStringLiteral("4"),
                                        QStringLiteral("5"),  QStringLiteral("6")};
     TEmpListObj employee{7, QStringLiteral(" Zoë 12 "), 1, {3600, 7200, 1800}};
     EXPECT_EQ(PayrollExportRecords(employee, codes, false),
               QByteArray(" Zo\xeb 12 ,12,001.00\r\n Zo\xeb 12 ,,002.00\r\n"
-                         " Zo\xeb 12 ,12,000.50\r\n"));
+                         " Zo\xeb 12 ,3,000.50\r\n"));
 }
+
+struct SharedCodeCase {
+    const char* name;
+    std::array<QString, 6> codes;
+    std::array<double, 6> hours;
+    bool zeroHours;
+    std::vector<ExportRecord> expected;
+};
+
+void PrintTo(const SharedCodeCase& sharedCase, std::ostream* stream) {
+    *stream << sharedCase.name;
+}
+
+class SharedCodeTest : public ::testing::TestWithParam<SharedCodeCase> {};
+
+// The payroll keeps one figure per payment line, so each code makes one record.
+TEST_P(SharedCodeTest, OneRecordPerCodeWhereTheFirstRateStands) {
+    const SharedCodeCase& sharedCase = GetParam();
+    const TEmpListObj employee{7, QStringLiteral("1024"), 1, sharedCase.hours};
+    EXPECT_EQ(EmployeeRecords(employee, sharedCase.codes, sharedCase.zeroHours),
+              sharedCase.expected);
+}
+
+const QString k1 = QStringLiteral("1");
+const QString k2 = QStringLiteral("2");
+const QString k3 = QStringLiteral("3");
+
+INSTANTIATE_TEST_SUITE_P(
+    ByHand, SharedCodeTest,
+    ::testing::Values(
+        // Rates 1 and 3 on code 1: 1 h + 0.5 h at rate 1's place; rate 2 after it.
+        SharedCodeCase{"TwoRatesOneCode",
+                       {k1, k2, k1, QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")},
+                       {3600, 7200, 1800},
+                       false,
+                       {{k1, 5400}, {k2, 7200}}},
+        // The first rate of the code has no hours: the record stands where the rate with hours
+        // does.
+        SharedCodeCase{"FirstOfTheCodeWithoutHours",
+                       {k2, k1, k3, k2, QStringLiteral("5"), QStringLiteral("6")},
+                       {0, 60, 0, 120},
+                       false,
+                       {{k1, 60}, {k2, 120}}},
+        // Every rate on one code, zero hours wanted: one record of the sum.
+        SharedCodeCase{"AllRatesOneCode", {k1, k1, k1, k1, k1, k1}, {60, 0, 60}, true, {{k1, 120}}},
+        // Zero hours wanted: a code whose rates hold nothing still makes its one record.
+        SharedCodeCase{"ZeroHoursOnceForASharedCode",
+                       {k1, k2, k2, k3, k3, k3},
+                       {60},
+                       true,
+                       {{k1, 60}, {k2, 0}, {k3, 0}}}),
+    [](const ::testing::TestParamInfo<SharedCodeCase>& testCase) { return testCase.param.name; });
 
 TEST(PayrollExportRecords, WritesNothingForAnEmployeeWithoutHours) {
     EXPECT_EQ(PayrollExportRecords(TEmpListObj{7, QStringLiteral("1"), 1, {}}, kOwnNumbers, false),

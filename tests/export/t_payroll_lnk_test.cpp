@@ -1,5 +1,7 @@
+#include "common/day_numbers.h"
 #include "common/error.h"
 #include "export/rate_mapping.h"
+#include "export/week_blocks.h"
 #include "platform/db/engine_error.h"
 #include "tests/export/export_fixture.h"
 
@@ -104,6 +106,53 @@ TEST_F(ExportTest, AFromDateAfterTheToDateExportsNothingStraightPerDay) {
     for (const TEmpListObj& employee : engine->employees()) {
         EXPECT_EQ(employee.Hours, (std::array<double, 6>{})) << employee.EmployeeNo.toStdString();
     }
+}
+
+// From the first day of a week to the day before holds no week block: the weekly employees get
+// no hours.
+TEST_F(ExportTest, AWeeklyRangeWithoutAWeekExportsZeroHours) {
+    TGroup& group = addGroup(2);
+    group.UseWklyRates = true;
+    group.WklyRateType = 1;
+    OutputZeroHours = true;
+    engine = makeEngine(path(QStringLiteral("out")));
+    TExportRequest backwards = request();
+    backwards.FromDate = QDate(2024, 4, 8);  // a Monday: weeks count from Monday 1 April
+    backwards.ToDate = QDate(2024, 4, 7);
+    ASSERT_FALSE(engine->Execute({&group}, backwards));
+    EXPECT_EQ(readFile(outputFile()), QByteArray("W1,1,000.00\r\nW1,2,000.00\r\nW1,3,000.00\r\n"
+                                                 "W1,4,000.00\r\nW1,5,000.00\r\nW1,6,000.00\r\n"));
+}
+
+// From 01/01/0001 to 31/12/9999 every record counts, straight per day and week by week; weeks
+// without records give what an empty week gives (here something, as rate 2's limit is below 0).
+TEST_F(ExportTest, TheWidestRangeCountsEveryRecord) {
+    addGroup(1);
+    TGroup& weekly = addGroup(2);
+    weekly.UseWklyRates = true;
+    weekly.WklyRateType = 1;
+    weekly.IncWeekend = true;
+    weekly.RateLimits = {39 * 3600, -60, 359940, 359940, 359940, 359940};
+    OutputZeroHours = true;
+    engine = makeEngine(path(QStringLiteral("out")));
+    TExportRequest widest = request();
+    widest.FromDate = QDate(1, 1, 1);
+    widest.ToDate = QDate(9999, 12, 31);
+    ASSERT_FALSE(engine->Execute({groups.at(0).get(), &weekly}, widest));
+
+    // "1024": every record of group 1's first employee, the 2nd and the 17th included.
+    EXPECT_EQ(engine->employees().at(0).Hours,
+              (std::array<double, 6>{26.5 * 3600, 4 * 3600, 7.5 * 3600, 0, 0, 0}));
+    // "W1": 122 h in the weeks of records. Re-banded, every week puts -1 minute at rate 2 and
+    // moves that minute on to rate 3, so the hours stay 122 h.
+    const TEmpListObj& w1 = engine->employees().at(4);
+    ASSERT_EQ(w1.EmployeeNo, QStringLiteral("W1"));
+    const WeekBlockPlan plan = WeekBlocks(dayNumber(widest.FromDate), dayNumber(widest.ToDate),
+                                          dayNumber(weekly.GetYearInfo(widest.FromDate).StartDate));
+    const double blocks =
+        static_cast<double>(plan.wholeWeeks() + static_cast<qint64>(plan.partial.size()));
+    EXPECT_EQ(w1.Hours[1], -60 * blocks);
+    EXPECT_EQ(w1.Hours[0] + w1.Hours[1] + w1.Hours[2], 122 * 3600);
 }
 
 // Each failure is told in its own words and leaves no file, or the previous one whole.

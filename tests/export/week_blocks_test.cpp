@@ -41,40 +41,51 @@ struct BlocksCase {
     const char* name;
     qint32 from;
     qint32 to;
-    std::vector<DayRange> blocks;
+    std::vector<DayRange> partial;
+    DayRange whole;
 };
+
+constexpr DayRange kNoWholeWeek{0, -1};
 
 class WeekBlocksTest : public ::testing::TestWithParam<BlocksCase> {};
 
 TEST_P(WeekBlocksTest, SplitsTheRangeIntoWeeks) {
-    EXPECT_EQ(WeekBlocks(GetParam().from, GetParam().to, kOrigin), GetParam().blocks);
+    const WeekBlockPlan plan = WeekBlocks(GetParam().from, GetParam().to, kOrigin);
+    EXPECT_EQ(plan.partial, GetParam().partial);
+    EXPECT_EQ(plan.whole, GetParam().whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ByHand, WeekBlocksTest,
     ::testing::Values(
-        BlocksCase{"WholeWeek", 1007, 1013, {{1007, 1013}}},
-        BlocksCase{"WholeWeeks", 1007, 1027, {{1007, 1013}, {1014, 1020}, {1021, 1027}}},
-        BlocksCase{"InsideOneWeek", 1009, 1011, {{1009, 1011}}},
-        BlocksCase{"OneDay", 1009, 1009, {{1009, 1009}}},
-        BlocksCase{"StartOfAWeekOnly", 1007, 1010, {{1007, 1010}}},
+        BlocksCase{"WholeWeek", 1007, 1013, {}, {1007, 1013}},
+        BlocksCase{"WholeWeeks", 1007, 1027, {}, {1007, 1027}},
+        BlocksCase{"InsideOneWeek", 1009, 1011, {{1009, 1011}}, kNoWholeWeek},
+        BlocksCase{"OneDay", 1009, 1009, {{1009, 1009}}, kNoWholeWeek},
+        BlocksCase{"StartOfAWeekOnly", 1007, 1010, {{1007, 1010}}, kNoWholeWeek},
         // First partial, last partial, then the whole weeks between.
-        BlocksCase{"PartialFirstAndLast",
-                   1010,
-                   1030,
-                   {{1010, 1013}, {1028, 1030}, {1014, 1020}, {1021, 1027}}},
-        BlocksCase{"PartialFirstOnly", 1010, 1020, {{1010, 1013}, {1014, 1020}}},
-        BlocksCase{"PartialLastOnly", 1007, 1016, {{1014, 1016}, {1007, 1013}}},
-        BlocksCase{"NeighbouringPartialWeeks", 1012, 1015, {{1012, 1013}, {1014, 1015}}},
+        BlocksCase{"PartialFirstAndLast", 1010, 1030, {{1010, 1013}, {1028, 1030}}, {1014, 1027}},
+        BlocksCase{"PartialFirstOnly", 1010, 1020, {{1010, 1013}}, {1014, 1020}},
+        BlocksCase{"PartialLastOnly", 1007, 1016, {{1014, 1016}}, {1007, 1013}},
+        BlocksCase{
+            "NeighbouringPartialWeeks", 1012, 1015, {{1012, 1013}, {1014, 1015}}, kNoWholeWeek},
         // From after to in one week: one block holding no day.
-        BlocksCase{"BackwardsInOneWeek", 1011, 1009, {{1011, 1009}}},
+        BlocksCase{"BackwardsInOneWeek", 1011, 1009, {{1011, 1009}}, kNoWholeWeek},
         // From after to in different weeks: the from-date to its week's end, the to-date's
         // week from its start; nothing between.
-        BlocksCase{"BackwardsAcrossWeeks", 1016, 1009, {{1016, 1020}, {1007, 1009}}},
-        BlocksCase{"BackwardsFromAWeekStart", 1014, 1009, {{1007, 1009}}},
+        BlocksCase{"BackwardsAcrossWeeks", 1016, 1009, {{1016, 1020}, {1007, 1009}}, kNoWholeWeek},
+        BlocksCase{"BackwardsFromAWeekStart", 1014, 1009, {{1007, 1009}}, kNoWholeWeek},
+        // From a week's first day to the day before: no block at all.
+        BlocksCase{"BackwardsByOneDayFromAWeekStart", 1014, 1013, {}, kNoWholeWeek},
         // Weeks before the origin are counted the same way.
-        BlocksCase{"BeforeTheOrigin", 990, 1002, {{990, 992}, {1000, 1002}, {993, 999}}},
-        BlocksCase{"WholeWeekBeforeTheOrigin", 993, 999, {{993, 999}}}),
+        BlocksCase{"BeforeTheOrigin", 990, 1002, {{990, 992}, {1000, 1002}}, {993, 999}},
+        BlocksCase{"WholeWeekBeforeTheOrigin", 993, 999, {}, {993, 999}},
+        // 01/01/0001 to 31/12/9999: two partial weeks and one run of whole weeks.
+        BlocksCase{"ThousandsOfYears",
+                   -693593,
+                   2958465,
+                   {{-693593, -693590}, {2958465, 2958465}},
+                   {-693589, 2958464}}),
     [](const ::testing::TestParamInfo<BlocksCase>& testCase) { return testCase.param.name; });
 
 }  // namespace

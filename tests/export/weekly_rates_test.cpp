@@ -69,11 +69,27 @@ INSTANTIATE_TEST_SUITE_P(
         // from rate 2; rate 4 keeps its 8 h.
         WeekCase{"AdjWotUsesTheFirstLimit", hours({30, 5, 0, 8}), kUsualLimits,
                  ShortSources{1, -1, -1, -1, -1, 3}, 2, hours({31, 4, 0, 8})},
-        // AdjWot rate 4, limits 39/2/2/99:59: first limit 31 h; 45 h cascade 31, 2, 2 and 10 h
-        // into rate 4, which is then set back to its own 8 h (those 10 h are lost).
-        WeekCase{"AdjWotReplacesWhatTheCascadeMovedIn", hours({45, 0, 0, 8}),
+        // AdjWot rate 4, limits 39/2/2/99:59: first limit 31 h; 45 h cascade 31, 2, 2, pass
+        // over rate 4 (which keeps its own 8 h) and put the last 10 h into rate 5.
+        WeekCase{"AdjWotPassedOverByTheCascade", hours({45, 0, 0, 8}),
                  RateSeconds{kLimit39, 2 * kHour, 2 * kHour, kLimit9959, kLimit9959, kLimit9959},
-                 ShortSources{-1, -1, -1, -1, -1, 3}, 2, hours({31, 2, 2, 8})},
+                 ShortSources{-1, -1, -1, -1, -1, 3}, 2, hours({31, 2, 2, 8, 10})},
+        // 30 h at rate 1 and 8 h AdjWot at rate 2 against 39 h: the first limit is 31 h; rate 2
+        // is no source of the make-up, so 38 h stay 38 h.
+        WeekCase{"AdjWotIsNoSourceOfTheMakeUp", hours({30, 8}), kUsualLimits,
+                 ShortSources{1, 2, 3, 4, 5, 1}, 2, hours({30, 8})},
+        // 45 h at rate 1, AdjWot rate 2: the 6 h of overtime pass over rate 2 into rate 3.
+        WeekCase{"AdjWotOvertimeGoesOnToTheNextRate", hours({45}), kUsualLimits,
+                 ShortSources{1, 2, 3, 4, 5, 1}, 2, hours({39, 0, 6})},
+        // 10 h and 45 h AdjWot at rate 3: the first limit, 39 - 45 h, holds nothing; the 10 h
+        // go on to rate 2 and 55 h stay 55 h.
+        WeekCase{"AdjWotAboveTheFirstLimit", hours({10, 0, 45}), kUsualLimits,
+                 ShortSources{1, 2, 3, 4, 5, 2}, 2, hours({0, 10, 45})},
+        // A zero first limit makes rate 2 the rate made up; a short step naming rate 2 itself
+        // moves nothing (taking it from itself would wipe its 10 h).
+        WeekCase{"MadeUpRateIsNoSourceOfItself", hours({0, 10}),
+                 RateSeconds{0, kLimit39, kLimit9959, kLimit9959, kLimit9959, kLimit9959},
+                 ShortSources{1, -1, -1, -1, -1, 0}, 2, hours({0, 10})},
         // A zero first limit: the short week is measured on rate 2 (39 h): short by 9 h, 5 h
         // come from rate 3; the cascade then moves rate 1's 10 h on, 6 h past rate 2's limit.
         WeekCase{"ZeroFirstLimit", hours({10, 30, 5}),
