@@ -22,6 +22,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace quelm::link::testing {
@@ -131,13 +132,16 @@ TEST_F(PassCommandTest, SaveErrorsRefusesFilesOfTheSystemAndUnwritablePlacesBefo
         {path("folder"), "is a folder"},
         {path("missing/errors.txt"), "the folder does not exist"},
         {path("fifo"), "is not a regular file"},
-        {"/dev/null", "is not a regular file"},
         {storePath() + "-wal", "is a file the payroll company " + storePath() + " keeps beside it"},
         {storePath() + ".lck", "is a file the payroll company " + storePath() + " keeps beside it"},
         {hive + ".lock", "is the lock file of the registry file " + hive},
     };
     if (::geteuid() != 0) {  // the superuser writes anywhere
         kCases.push_back({readOnly, "cannot be written"});
+    } else if (::mknod(QFile::encodeName(path("device")).constData(), S_IFCHR | 0600,
+                       makedev(1, 3)) == 0) {
+        // A device node of the test's own, never one of the system's.
+        kCases.push_back({path("device"), "is not a regular file"});
     }
     for (const auto& refused : kCases) {
         SCOPED_TRACE(refused.out.toStdString());
