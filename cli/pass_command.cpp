@@ -16,6 +16,10 @@ int runPassCommand(const QStringList& arguments) {
         return kDone;
     }
     const QString exportFile = line.onePositional(QStringLiteral("FILE"));
+    if (line.isSet(QStringLiteral("save-errors")) &&
+        line.value(QStringLiteral("save-errors")).isEmpty()) {
+        line.refuse(QStringLiteral("--save-errors needs a file name"));
+    }
     return runPass(exportFile,
                    {line.value(QStringLiteral("save-errors")), line.isSet(QStringLiteral("json"))})
         .exitStatus;

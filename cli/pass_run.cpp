@@ -6,6 +6,7 @@
 #include "link/link_settings.h"
 #include "link/pass_to_sage.h"
 #include "link/run_view.h"
+#include "platform/payroll_store/lock_file.h"
 #include "platform/payroll_store/store_connection.h"
 #include "platform/profile/profile_file.h"
 #include "platform/registry/registry.h"
@@ -155,6 +156,20 @@ bool samePath(const QString& canonical, const QString& other) {
     return !other.isEmpty() && canonical == canonicalPath(other);
 }
 
+// The files SQLite and the store keep beside a company while a program has it open.
+bool isCompanionOfCompany(const QString& canonical, const QString& database) {
+    if (database.isEmpty()) {
+        return false;
+    }
+    for (const QString& suffix :
+         {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        if (samePath(canonical, database + suffix)) {
+            return true;
+        }
+    }
+    return samePath(canonical, payroll::LockFile::pathFor(database));
+}
+
 QString databaseOf(const Registry& registry) {
     try {
         return readRunSettings(registry).dbFile;
@@ -176,6 +191,10 @@ void checkErrorListTarget(const QString& out, const QString& exportFile, const R
     if (QFileInfo(target).isDir()) {
         refuse(QStringLiteral("is a folder"));
     }
+    // Saving replaces the file: a FIFO or a device would become a plain file.
+    if (QFileInfo::exists(target) && !QFileInfo(target).isFile()) {
+        refuse(QStringLiteral("is not a regular file"));
+    }
     if (samePath(target, exportFile)) {
         refuse(QStringLiteral("is the export file being passed"));
     }
@@ -183,9 +202,16 @@ void checkErrorListTarget(const QString& out, const QString& exportFile, const R
     if (samePath(target, database)) {
         refuse(QStringLiteral("is the payroll company (DBFile of the link settings)"));
     }
+    if (isCompanionOfCompany(target, database)) {
+        refuse(QStringLiteral("is a file the payroll company %1 keeps beside it").arg(database));
+    }
     for (const Hive hive : {Hive::CurrentUser, Hive::LocalMachine, Hive::ClassesRoot}) {
-        if (samePath(target, registry.hiveFile(hive))) {
+        const QString hiveFile = registry.hiveFile(hive);
+        if (samePath(target, hiveFile)) {
             refuse(QStringLiteral("is a registry file of the system"));
+        }
+        if (samePath(target, hiveFile + QStringLiteral(".lock"))) {
+            refuse(QStringLiteral("is the lock file of the registry file %1").arg(hiveFile));
         }
     }
     const QFileInfo targetInfo(target);
@@ -225,6 +251,7 @@ QJsonObject passJson(const PassResult& result) {
             {QStringLiteral("posted"), result.posted},
             {QStringLiteral("refused"), result.refused},
             {QStringLiteral("refusedLines"), QJsonArray::fromStringList(result.refusedLines)},
+            {QStringLiteral("warnings"), QJsonArray::fromStringList(result.warnings)},
             {QStringLiteral("cancelled"), result.cancelled},
             {QStringLiteral("stopped"), result.stopped},
             {QStringLiteral("reason"),
@@ -247,7 +274,7 @@ PassResult runPass(const QString& exportFile, const PassOptions& options) {
         outcome = run.PassHoursToSage(exportFile);
     }
     if (!options.saveErrorsTo.isEmpty()) {
-        link::saveErrorList(options.saveErrorsTo, outcome.refusedLines);
+        link::saveErrorList(options.saveErrorsTo, outcome.refusedLines + outcome.warnings);
     }
 
     PassResult result;
@@ -257,6 +284,7 @@ PassResult runPass(const QString& exportFile, const PassOptions& options) {
     result.posted = outcome.linesPosted;
     result.refused = static_cast<int>(outcome.refusedLines.size());
     result.refusedLines = outcome.refusedLines;
+    result.warnings = outcome.warnings;
     result.cancelled = outcome.cancelled;
     result.stopped = outcome.stoppedByError;
     result.exitStatus = outcome.stoppedByError || outcome.cancelled ? kStopped
@@ -279,7 +307,11 @@ PassResult runPass(const QString& exportFile, const PassOptions& options) {
                             << Qt::endl;
     } else if (!options.json) {
         err << "pass: " << result.posted << (result.posted == 1 ? " line" : " lines") << " posted, "
-            << result.refused << " refused, " << file << '\n';
+            << result.refused << " refused, ";
+        if (const auto warnings = outcome.warnings.size(); warnings > 0) {
+            err << warnings << (warnings == 1 ? " warning, " : " warnings, ");
+        }
+        err << file << '\n';
     }
     err.flush();
     return result;

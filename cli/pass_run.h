@@ -21,6 +21,7 @@ struct PassResult {
     int posted = 0;
     int refused = 0;
     QStringList refusedLines;
+    QStringList warnings;
     bool cancelled = false;
     bool stopped = false;
     // Why the run stopped or was cancelled (the last error's text); empty when it ran through.

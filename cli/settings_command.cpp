@@ -2,6 +2,7 @@
 
 #include "cli/command_line.h"
 #include "common/error.h"
+#include "common/printable_text.h"
 #include "link/database_list.h"
 #include "link/link_settings.h"
 #include "platform/registry/registry.h"
@@ -29,6 +30,7 @@ namespace {
 
 // The setup dialog's user and password boxes take at most this many characters.
 constexpr qsizetype kMaxEditLength = 32;
+constexpr qint64 kMostPasswordLineBytes = 4096;
 
 // In the order of their options' names in parseSetOptions.
 enum class DatabaseAction { Add, Use, Remove };
@@ -128,7 +130,9 @@ QString readPasswordLine() {
     QFile input;
     QByteArray line;
     if (input.open(stdin, QIODevice::ReadOnly)) {
-        line = input.readLine();
+        // Far more than a password of 32 characters takes, however it is encoded; a longer line
+        // is refused without reading the rest of it.
+        line = input.readLine(kMostPasswordLineBytes + 1);
     }
     if (terminal) {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
@@ -141,6 +145,8 @@ QString readPasswordLine() {
     }
     if (line.endsWith('\n')) {
         line.chop(line.endsWith("\r\n") ? 2 : 1);
+    } else if (line.size() >= kMostPasswordLineBytes) {
+        refuseUsage(kSettingsUsage, QStringLiteral("the password takes at most 32 characters"));
     }
     return QString::fromLocal8Bit(line);
 }
@@ -149,7 +155,8 @@ QString readPasswordLine() {
 void applyDatabaseAction(DatabaseList& list, DatabaseAction action, const QString& given) {
     const QString path = absolutePath(given);
     if (action != DatabaseAction::Remove && !QFileInfo::exists(path)) {
-        QTextStream(stderr) << "warning: the database " << path << " does not exist" << Qt::endl;
+        QTextStream(stderr) << "warning: the database " << printableText(path) << " does not exist"
+                            << Qt::endl;
     }
     qsizetype index = findDatabase(list, path);
     switch (action) {
@@ -242,12 +249,14 @@ QJsonObject settingsJson(const LinkSettings& run, const LinkSettings& setup, boo
 
 void printSettings(QTextStream& out, const LinkSettings& run, const LinkSettings& setup,
                    bool keyExists, const QString& file) {
-    out << "HKEY_CURRENT_USER\\" << kLinkSettingsKey << " in " << file << '\n';
+    // User names and paths come from a file anyone may have edited: a control character in them
+    // must not steer the terminal.
+    out << "HKEY_CURRENT_USER\\" << kLinkSettingsKey << " in " << printableText(file) << '\n';
     if (!keyExists) {
         out << "(missing: a run creates it with the defaults below and stops)\n";
     }
     const auto line = [&](const char* name, const QString& value) {
-        out << QStringLiteral("  %1 %2\n").arg(QLatin1String(name), -13).arg(value);
+        out << QStringLiteral("  %1 %2\n").arg(QLatin1String(name), -13).arg(printableText(value));
     };
     line("DBFile", run.dbFile);
     line("User", run.user);
@@ -265,7 +274,7 @@ void printSettings(QTextStream& out, const LinkSettings& run, const LinkSettings
         out << "  (none)\n";
     }
     for (const QString& path : setup.databases) {
-        out << (path == run.dbFile ? "  * " : "    ") << path << '\n';
+        out << (path == run.dbFile ? "  * " : "    ") << printableText(path) << '\n';
     }
 }
 

@@ -1,20 +1,22 @@
 #include "link/export_file_lines.h"
 
+#include "common/bounded_file.h"
 #include "common/error.h"
 #include "common/windows1252.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace quelm::link {
 
 QStringList readExportFileLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString failure;
+    const std::optional<QByteArray> bytes = readBoundedFile(path, kMostExportFileBytes, failure);
+    if (!bytes) {
+        failure[0] = failure.at(0).toUpper();
         throw Error(QStringLiteral("Cannot open file \"%1\". %2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+                        .arg(QDir::toNativeSeparators(path), failure));
     }
-    const QString text = fromWindows1252(file.readAll());
+    const QString text = fromWindows1252(*bytes);
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {

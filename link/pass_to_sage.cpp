@@ -29,6 +29,26 @@ QString failureText(const std::exception_ptr& failure) {
     }
 }
 
+// A line whose works number may stand for more than one employee, or for one only through a
+// character the export file writes as '?', is not posted to any of them.
+QString unsureMatchText(const QString& worksNumber,
+                        const std::vector<const TSageEmployee*>& candidates) {
+    QStringList named;
+    for (const TSageEmployee* employee : candidates) {
+        named.append(QStringLiteral("%1 (reference %2, %3 %4)")
+                         .arg(employee->worksNumber)
+                         .arg(employee->reference)
+                         .arg(employee->forename, employee->surname));
+    }
+    const QString which = candidates.size() == 1
+                              ? QStringLiteral(
+                                    "only matches employee %1 through a character the export file "
+                                    "cannot hold")
+                              : QStringLiteral("matches more than one employee: %1");
+    return QStringLiteral("Works number %1 %2; nothing posted, correct the works numbers")
+        .arg(worksNumber, which.arg(named.join(QStringLiteral(", "))));
+}
+
 }  // namespace
 
 PassToSageRun::PassToSageRun(RunSeams seams)
@@ -85,12 +105,23 @@ void PassToSageRun::runSteps(const QString& dataFile) {
     if (!ReadSettings()) {
         return;
     }
-    if (!QFileInfo(dataFile_).isFile()) {
+    // A FIFO, device or folder is named as such and never opened: opening a FIFO waits forever.
+    const QFileInfo input(dataFile_);
+    if (!input.exists()) {
         showError(QStringLiteral("Input file does not exist.\r") + dataFile_);
         return;
     }
-    if (!QFileInfo(databasePath_).isFile()) {
+    if (!input.isFile()) {
+        showError(QStringLiteral("Input file is not a regular file.\r") + dataFile_);
+        return;
+    }
+    const QFileInfo database(databasePath_);
+    if (!database.exists()) {
         showError(QStringLiteral("Database not found"));
+        return;
+    }
+    if (!database.isFile()) {
+        showError(QStringLiteral("Database is not a regular file.\r") + databasePath_);
         return;
     }
     // A bad line found half way would leave the payroll half posted: every line is read and
@@ -202,6 +233,7 @@ int PassToSageRun::CountLines() {
 
 void PassToSageRun::ProcessFile() {
     errors_.clear();
+    lineSetting_.clear();
     try {
         DebugMessage(QStringLiteral("Opening Input File\r") + dataFile_);
         DebugMessage(QStringLiteral("File Assigned"));
@@ -210,9 +242,12 @@ void PassToSageRun::ProcessFile() {
         for (qsizetype i = 0; i < lines_.size(); ++i) {
             DebugMessage(QStringLiteral("String Read from file\r") + lines_.at(i));
             const qsizetype refusedBefore = errors_.size();
-            postLine(parsedLines_[i]);
+            const TSageEmployee* employee = postLine(parsedLines_[i]);
             ++outcome_.linesProcessed;
-            outcome_.linesPosted += errors_.size() == refusedBefore ? 1 : 0;
+            if (employee != nullptr && errors_.size() == refusedBefore) {
+                ++outcome_.linesPosted;
+                noteSetting(*employee, parsedLines_[i], static_cast<int>(i) + 1);
+            }
             seams_.view.stepProgress();
             seams_.messages.processPendingMessages();
             if (cancelled_) {
@@ -232,17 +267,24 @@ void PassToSageRun::endPosting() {
     try {
         payroll_.endRun();
     } catch (...) {
+        // The run's postings went together and none of them was stored.
+        outcome_.linesPosted = 0;
         showErrorList();
         throw;
     }
     showErrorList();
 }
 
-void PassToSageRun::postLine(const ParsedLine& line) {
-    const TSageEmployee* employee = employees_->find(line.worksNumber);
+const TSageEmployee* PassToSageRun::postLine(const ParsedLine& line) {
+    const EmployeeMatch match = employees_->match(line.worksNumber);
+    if (!match.candidates.empty()) {
+        errors_.append(unsureMatchText(line.worksNumber, match.candidates));
+        return nullptr;
+    }
+    const TSageEmployee* employee = match.employee;
     if (employee == nullptr) {
         errors_.append(QStringLiteral("Unable to Find Employee ") + line.worksNumber);
-        return;
+        return nullptr;
     }
     if (companyPay_) {
         payroll_.AddEmployeePaymentCompany(*employee, line.rateNumber, defaultRates_, errors_,
@@ -251,12 +293,31 @@ void PassToSageRun::postLine(const ParsedLine& line) {
         payroll_.AddEmployeePayment(*employee, std::int32_t{line.rateNumber} - 1, defaultRates_,
                                     errors_, line.hours);
     }
+    return employee;
+}
+
+void PassToSageRun::noteSetting(const TSageEmployee& employee, const ParsedLine& line,
+                                int lineNumber) {
+    // The later line's hours replace the earlier's: two Quelm rates sent to one payroll rate lose
+    // hours that way, so the user is told which lines met.
+    int& earlier = lineSetting_[qMakePair(employee.index, line.rateNumber)];
+    if (earlier != 0) {
+        outcome_.warnings.append(
+            QStringLiteral("Warning: line %1 sets rate %2 of employee %3 again after line %4; "
+                           "the payroll keeps line %1's hours")
+                .arg(lineNumber)
+                .arg(line.rateNumber)
+                .arg(employee.worksNumber)
+                .arg(earlier));
+    }
+    earlier = lineNumber;
 }
 
 void PassToSageRun::showErrorList() {
     outcome_.refusedLines = errors_;
-    if (!errors_.isEmpty()) {
-        seams_.view.showErrors(errors_);
+    const QStringList shown = errors_ + outcome_.warnings;
+    if (!shown.isEmpty()) {
+        seams_.view.showErrors(shown);
     }
     errors_.clear();
 }

@@ -5,6 +5,8 @@
 #include "link/payroll_access.h"
 #include "platform/payroll_objects/connection_factory.h"
 
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +36,7 @@ struct RunOutcome {
     bool stoppedByError = false;  // an error box was shown
     bool cancelled = false;       // the user cancelled before the last line
     QStringList refusedLines;     // the error list, in order
+    QStringList warnings;         // lines posted but worth a look (one payment line set twice)
     int lineCount = 0;            // lines of the export file, once it was read
     int linesChecked = 0;         // lines read and checked before posting
     int badLine = 0;              // the line (from 1) whose value stopped the check; 0 none
@@ -71,7 +74,10 @@ private:
     void BuildEmployeeList();
     int CountLines();
     void ProcessFile();
-    void postLine(const ParsedLine& line);
+    // The employee the line went to; null when it was refused before reaching one.
+    const TSageEmployee* postLine(const ParsedLine& line);
+    // Warns when the payment line was already set by an earlier line (from 1) of this run.
+    void noteSetting(const TSageEmployee& employee, const ParsedLine& line, int lineNumber);
     void showErrorList();
     void endPosting();
     void Shutdown();
@@ -100,6 +106,8 @@ private:
     QStringList lines_;
     std::vector<ParsedLine> parsedLines_;
     QStringList errors_;
+    // Employee index and rate number of each payment line set so far, to the line that set it.
+    QHash<QPair<std::int32_t, std::int16_t>, int> lineSetting_;
     RunOutcome outcome_;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/ui/message_seam.h"
 #include "platform/ui/qt/file_name_edit.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -120,12 +121,15 @@ void TForm1::FilenameEdit1Change() {
 }
 
 void TForm1::OKBtnClick() {
-    // The link reports every outcome of its pass itself; nothing was passed when the entry point
-    // is missing, and then nothing is reported complete.
-    if (callExport(*library_, "PassHoursToSage", QFile::encodeName(FilenameEdit1->text()),
-                   messages_)) {
-        messages_.information(QStringLiteral("Payroll Export to Sage Complete"));
-    }
+    // The pass lets window messages through: a second OK (or Enter) meanwhile is ignored.
+    oneRun_.run([this] {
+        // The link reports every outcome of its pass itself; nothing was passed when the entry
+        // point is missing, and then nothing is reported complete.
+        if (callExport(*library_, "PassHoursToSage", QFile::encodeName(FilenameEdit1->text()),
+                       messages_)) {
+            messages_.information(QStringLiteral("Payroll Export to Sage Complete"));
+        }
+    });
 }
 
 void TForm1::LinkBtnClick() {
@@ -134,6 +138,20 @@ void TForm1::LinkBtnClick() {
 
 void TForm1::CancelBtnClick() {
     close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!oneRun_.mayClose()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TForm1::reject() {
+    if (oneRun_.mayClose()) {
+        QDialog::reject();
+    }
 }
 
 }  // namespace quelm::remote_link

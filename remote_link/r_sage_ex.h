@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/qt/one_run_at_a_time.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -34,6 +36,11 @@ public:
     void LinkBtnClick();
     void CancelBtnClick();
 
+protected:
+    // While a pass runs the window stays: it closes once the pass has ended.
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
 private:
     void createControls();
     void FormCreate(const QString& libraryName);
@@ -45,6 +52,7 @@ private:
     std::unique_ptr<DeliverableLibrary> library_;
     bool linkPresent_ = false;
     bool fileValid_ = false;
+    OneRunAtATime oneRun_{*this};
 
     QLabel* Label1;
     QLabel* Label7;

@@ -4,6 +4,7 @@
 #include "platform/library/export_call.h"
 #include "platform/ui/message_seam.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,9 +62,26 @@ void TForm1::withLinkLibrary(const std::function<void(const DeliverableLibrary&)
 
 void TForm1::Button1Click() {
     const QByteArray path = QFile::encodeName(PathEdit->text());
-    withLinkLibrary([&](const DeliverableLibrary& library) {
-        callExport(library, "PassHoursToSage", path, messages_);
+    // The pass lets window messages through: a second click (or Enter) meanwhile is ignored.
+    oneRun_.run([&] {
+        withLinkLibrary([&](const DeliverableLibrary& library) {
+            callExport(library, "PassHoursToSage", path, messages_);
+        });
     });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!oneRun_.mayClose()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TForm1::reject() {
+    if (oneRun_.mayClose()) {
+        QDialog::reject();
+    }
 }
 
 void TForm1::Button2Click() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/qt/one_run_at_a_time.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -29,6 +31,11 @@ public:
     void Button2Click();
     void Button3Click();
 
+protected:
+    // While a pass runs the window stays: it closes once the pass has ended.
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
 private:
     void createControls();
     // Loads the library, calls into it unless the load failed, and frees it.
@@ -36,6 +43,7 @@ private:
 
     MessageSeam& messages_;
     QString libraryName_;
+    OneRunAtATime oneRun_{*this};
 
     QPushButton* Button1;
     QLineEdit* PathEdit;

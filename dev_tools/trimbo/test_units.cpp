@@ -121,6 +121,10 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (!oneRun_.mayClose()) {
+        event->ignore();
+        return;
+    }
     saveFormStorage();
     QWidget::closeEvent(event);
 }
@@ -215,11 +219,14 @@ void TForm1::TestBtnClick() {
 void TForm1::PassHoursBtnClick() {
     // The run connects through a wrapper of its own in place of the console's and releases it at
     // its end: afterwards the console holds none until a Connect prepares a new one.
-    payroll_.DisconnectDB();
-    link::TSageProgressFrm window(seams_.messages, this);
-    link::PassToSageRun run({seams_.messages, window, seams_.connectionFactory, seams_.registry});
-    window.attach(run);
-    run.PassHoursToSage(Edit1->text());
+    oneRun_.run([this] {
+        payroll_.DisconnectDB();
+        link::TSageProgressFrm window(seams_.messages, this);
+        link::PassToSageRun run(
+            {seams_.messages, window, seams_.connectionFactory, seams_.registry});
+        window.attach(run);
+        run.PassHoursToSage(Edit1->text());
+    });
 }
 
 void TForm1::restoreFormStorage() {
@@ -234,6 +241,7 @@ void TForm1::restoreFormStorage() {
             setGeometry(storage.readInteger(kStorageSection, QStringLiteral("Left"), 0),
                         storage.readInteger(kStorageSection, QStringLiteral("Top"), 0), storedWidth,
                         storedHeight);
+            keepOnScreen(*this);
         }
         if (storage.readInteger(kStorageSection, QStringLiteral("State"), Normal) == Maximised) {
             setWindowState(Qt::WindowMaximized);

@@ -3,6 +3,7 @@
 #include "dev_tools/trimbo/console_settings.h"
 #include "link/payroll_access.h"
 #include "platform/payroll_objects/connection_factory.h"
+#include "platform/ui/qt/one_run_at_a_time.h"
 
 #include <QWidget>
 
@@ -61,6 +62,8 @@ private:
     ConsoleSeams seams_;
     ConsoleSettings settings_;
     link::PayrollAccess payroll_;
+    // A pass lets window messages through: no second pass inside it, no close cutting it short.
+    OneRunAtATime oneRun_{*this};
 
     QPushButton* ConnectBtn;
     QPushButton* DisconnectBtn;

@@ -31,7 +31,13 @@ DeliverableLibrary::DeliverableLibrary(const QString& name) : fileName_(fileName
     // Every symbol is resolved at load, so that a library missing one fails here, not mid-call.
     library_.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     const QString beside = QDir(programFolder()).filePath(fileName_);
-    if (!(QFileInfo::exists(beside) && load(beside))) {
+    const QFileInfo besideInfo(beside);
+    if (besideInfo.exists() && !besideInfo.isFile()) {
+        // Loading opens the file: a FIFO there would hold the program at its start.
+        lastError_ = QStringLiteral("%1 is not a regular file").arg(beside);
+        return;
+    }
+    if (!(besideInfo.exists() && load(beside))) {
         load(fileName_);  // the system's search path
     }
 }

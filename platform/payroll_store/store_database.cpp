@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace quelm::payroll {
 
 namespace {
@@ -61,7 +63,29 @@ SqliteConnection openCompany(const QString& path, SqliteConnection::Mode mode) {
 }  // namespace
 
 StoreDatabase::StoreDatabase(const QString& path, SqliteConnection::Mode mode)
-    : path_(path), connection_(openCompany(path, mode)) {}
+    : path_(path), connection_(openCompany(path, mode)), opened_(identityAtPath()) {}
+
+std::optional<StoreDatabase::Identity> StoreDatabase::identityAtPath() const {
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path_).constData(), &status) != 0) {
+        return std::nullopt;
+    }
+    return Identity{static_cast<std::uint64_t>(status.st_dev),
+                    static_cast<std::uint64_t>(status.st_ino),
+                    static_cast<std::int64_t>(status.st_size)};
+}
+
+void StoreDatabase::checkStillAtItsPath() const {
+    const std::optional<Identity> now = identityAtPath();
+    const bool same = opened_ && now && now->device == opened_->device &&
+                      now->inode == opened_->inode && now->size >= opened_->size;
+    if (!same) {
+        throw StoreFailure(kUnspecifiedError,
+                           QStringLiteral("The payroll company %1 was moved, removed, replaced or "
+                                          "cut short while it was open; nothing more was stored")
+                               .arg(path_));
+    }
+}
 
 std::unique_ptr<StoreDatabase> StoreDatabase::openExisting(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) {

@@ -140,6 +140,7 @@ void StoreSession::storeValues(std::int32_t employeeReference,
         try {
             storeEach(employeeReference, values);
             beforeCommit();
+            database_->checkStillAtItsPath();
             connection().executeScript(QStringLiteral("COMMIT"));
         } catch (...) {
             connection().rollback();
@@ -181,6 +182,7 @@ void StoreSession::endRun() {
     inRun_ = false;
     withStoreFailures([&] {
         try {
+            database_->checkStillAtItsPath();
             // With full sync the commit is the run's one wait for the disk.
             connection().executeScript(QStringLiteral("COMMIT"));
         } catch (...) {

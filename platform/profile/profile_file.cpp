@@ -2,6 +2,7 @@
 
 #include "common/checked_save_file.h"
 #include "common/error.h"
+#include "common/owner_only_folder.h"
 #include "platform/file_lock/byte_range_lock_file.h"
 #include "platform/profile/profile_encoding.h"
 
@@ -159,7 +160,10 @@ void ProfileFile::writeString(const QString& section, const QString& key, const 
         throw Error(QStringLiteral("Cannot write the ini file %1: %2").arg(path(), *reason));
     }
     const QString firstPath = path();
-    QDir().mkpath(QFileInfo(firstPath).absolutePath());
+    if (const std::optional<QString> failure =
+            makeOwnerOnlyFolder(QFileInfo(firstPath).absolutePath())) {
+        throw Error(QStringLiteral("Cannot write the ini file %1: %2").arg(firstPath, *failure));
+    }
     try {
         ByteRangeLockFile lock(lockFilePath(firstPath));
         if (!lock.lockWithin(0, ByteRangeLockFile::LockMode::Exclusive, kLockWait)) {

@@ -1,6 +1,7 @@
 #include "platform/registry/hive_lock.h"
 
-#include <QDir>
+#include "common/owner_only_folder.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,7 +13,11 @@
 namespace quelm {
 
 HiveLock::HiveLock(const QString& hiveFile) {
-    QDir().mkpath(QFileInfo(hiveFile).absolutePath());
+    if (const std::optional<QString> failure =
+            makeOwnerOnlyFolder(QFileInfo(hiveFile).absolutePath())) {
+        failure_ = *failure;
+        return;
+    }
     const QByteArray lockFile = QFile::encodeName(hiveFile + QStringLiteral(".lock"));
     descriptor_ = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (descriptor_ < 0) {

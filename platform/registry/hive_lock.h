@@ -9,7 +9,8 @@ namespace quelm {
 // file itself is only ever replaced by rename, so readers need no lock.
 class HiveLock {
 public:
-    // Waits until the lock is held; creates the folder and the lock file when missing.
+    // Waits until the lock is held; creates the folder (owner only) and the lock file when
+    // missing.
     explicit HiveLock(const QString& hiveFile);
     ~HiveLock();
     HiveLock(const HiveLock&) = delete;
@@ -17,9 +18,12 @@ public:
 
     // False when the lock file could not be opened or locked.
     bool isHeld() const { return descriptor_ >= 0; }
+    // Why it is not held, when the reason is known ("the folder ... would be made at ...").
+    const QString& failure() const { return failure_; }
 
 private:
     int descriptor_ = -1;
+    QString failure_;
 };
 
 }  // namespace quelm

@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace quelm {
 
 namespace {
@@ -55,6 +58,29 @@ std::optional<QString> writeHive(const QString& file, Hive hive, const HiveConte
     return saveFileContents(file, formatHiveText(contents, rootName(hive)), permissions);
 }
 
+// A hive that is a symbolic link is written through only when the link and its target are the
+// running user's own: run as root, writing through would hand another user's file to root, and a
+// dangling link would make its target anywhere.
+std::optional<QString> foreignLink(const QString& file) {
+    const QByteArray name = QFile::encodeName(file);
+    struct stat link = {};
+    if (::lstat(name.constData(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+        return std::nullopt;
+    }
+    const QString target = QFileInfo(file).symLinkTarget();
+    struct stat targetStatus = {};
+    const uid_t user = ::geteuid();
+    if (link.st_uid == user && ::stat(name.constData(), &targetStatus) == 0 &&
+        targetStatus.st_uid == user && S_ISREG(targetStatus.st_mode)) {
+        return std::nullopt;
+    }
+    return QStringLiteral(
+               "the registry file %1 is a symbolic link to %2; it is written only "
+               "when the link and an existing file it names both belong to the user "
+               "running the program")
+        .arg(file, target);
+}
+
 // One change: under the hive's lock, read the file afresh, let `change` apply itself (it returns
 // whether anything changed) and replace the file. Lock and write failures throw `failure`; a
 // malformed file throws its own error and is left as it is.
@@ -62,11 +88,16 @@ template <typename Change>
 bool changeHive(const QString& file, Hive hive, const QString& failure, Change change) {
     const HiveLock lock(file);
     if (!lock.isHeld()) {
-        throw Error(failure);
+        throw Error(lock.failure().isEmpty()
+                        ? failure
+                        : QStringLiteral("%1: %2").arg(failure, lock.failure()));
     }
     HiveContents contents = readHive(file, hive);
     if (!change(contents)) {
         return false;
+    }
+    if (const std::optional<QString> cause = foreignLink(file)) {
+        throw Error(QStringLiteral("%1: %2").arg(failure, *cause));
     }
     if (const std::optional<QString> cause = writeHive(file, hive, contents)) {
         throw Error(QStringLiteral("%1: cannot write %2: %3").arg(failure, file, *cause));

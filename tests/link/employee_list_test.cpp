@@ -24,7 +24,7 @@ protected:
     }
 
     std::int32_t found(const QString& worksNumber) const {
-        const TSageEmployee* match = list.find(worksNumber);
+        const TSageEmployee* match = list.match(worksNumber).employee;
         return match == nullptr ? -1 : match->index;
     }
 
@@ -50,7 +50,20 @@ TEST_F(EmployeeListTest, EntriesKeepCursorOrderAndNarrowText) {
     EXPECT_EQ(list.entry(2).text, "ab12");
     // A character Windows-1252 lacks cannot stand in the export file either.
     EXPECT_EQ(list.entry(5).text, "?1");
-    EXPECT_EQ(found("?1"), 5);
+}
+
+TEST_F(EmployeeListTest, ANumberEqualOnlyAsNarrowTextIsNeverTakenForTheEmployee) {
+    list.add(employee("?1", 6));
+    list.add(employee(QString::fromUtf8("Ж1"), 7));
+    const EmployeeMatch match = list.match("?1");
+    EXPECT_EQ(match.employee, nullptr);
+    std::vector<std::int32_t> candidates;
+    for (const TSageEmployee* candidate : match.candidates) {
+        candidates.push_back(candidate->index);
+    }
+    EXPECT_EQ(candidates, (std::vector<std::int32_t>{5, 6, 7}));
+    // The number itself, as the payroll holds it, is still found.
+    EXPECT_EQ(found(QString::fromUtf8("ω1")), 5);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace quelm::link::testing {
@@ -113,10 +115,11 @@ TEST_F(PassCommandTest, SaveErrorsRefusesFilesOfTheSystemAndUnwritablePlacesBefo
     QDir().mkpath(path("folder"));
     const QString readOnly = writeFile("read-only.txt", "kept");
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
     const std::string before = json(storePath());
     struct Refusal {
         QString out;
-        const char* why;
+        QString why;
     };
     std::vector<Refusal> kCases = {
         {dataFile, "is the export file being passed"},
@@ -128,23 +131,54 @@ TEST_F(PassCommandTest, SaveErrorsRefusesFilesOfTheSystemAndUnwritablePlacesBefo
         {ini, "is an ini file of the system"},
         {path("folder"), "is a folder"},
         {path("missing/errors.txt"), "the folder does not exist"},
+        {path("fifo"), "is not a regular file"},
+        {storePath() + "-wal", "is a file the payroll company " + storePath() + " keeps beside it"},
+        {storePath() + ".lck", "is a file the payroll company " + storePath() + " keeps beside it"},
+        {hive + ".lock", "is the lock file of the registry file " + hive},
     };
     if (::geteuid() != 0) {  // the superuser writes anywhere
         kCases.push_back({readOnly, "cannot be written"});
+    } else if (::mknod(QFile::encodeName(path("device")).constData(), S_IFCHR | 0600,
+                       makedev(1, 3)) == 0) {
+        // A device node of the test's own, never one of the system's.
+        kCases.push_back({path("device"), "is not a regular file"});
     }
     for (const auto& refused : kCases) {
         SCOPED_TRACE(refused.out.toStdString());
         const QByteArray kept = QFileInfo(refused.out).isFile() ? readFile(refused.out) : "";
+        const bool wasFile = QFileInfo(refused.out).isFile();
         const CommandResult result = runCommand({"pass", dataFile, "--save-errors", refused.out});
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_EQ(result.err,
                   QStringLiteral("error: --save-errors %1: %2\n").arg(refused.out, refused.why));
         EXPECT_EQ(result.out, "");
-        if (QFileInfo(refused.out).isFile()) {
+        EXPECT_EQ(QFileInfo(refused.out).isFile(), wasFile);
+        if (wasFile) {
             EXPECT_EQ(readFile(refused.out), kept);
         }
     }
     EXPECT_EQ(json(storePath()), before);
+}
+
+TEST_F(PassCommandTest, APaymentLineSetTwiceIsWarnedAboutAndStillPosted) {
+    writeFile("APAY.TXT", "123,1,5\r\n77,1,2\r\n123,1,7\r\n");
+    const QString warning =
+        "Warning: line 3 sets rate 1 of employee 123 again after line 1; the "
+        "payroll keeps line 3's hours";
+    const CommandResult listed =
+        runCommand({"pass", dataFile, "--save-errors", path("SageErrors.txt")});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.out, warning + "\n");
+    EXPECT_EQ(readFile(path("SageErrors.txt")), (warning + "\r\n").toLatin1());
+    EXPECT_TRUE(
+        listed.err.endsWith("pass: 3 lines posted, 0 refused, 1 warning, " + dataFile + "\n"))
+        << listed.err.toStdString();
+
+    const CommandResult json = runCommand({"pass", dataFile, "--json"});
+    const QJsonObject summary = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(summary.value("warnings").toArray(), QJsonArray{warning});
+    EXPECT_EQ(summary.value("refusedLines").toArray(), QJsonArray{});
+    EXPECT_EQ(summary.value("exitStatus").toInt(), 0);
 }
 
 TEST_F(PassCommandTest, StoppedRunsSayWhereTheFaultIsAndHowFarTheCheckGot) {
@@ -205,6 +239,14 @@ TEST_F(PassCommandTest, WrongUsageExitsTwo) {
     EXPECT_EQ(runCommand({"pass"}).exitCode, 2);
     EXPECT_EQ(runCommand({"pass", "a", "b"}).exitCode, 2);
     EXPECT_EQ(runCommand({"pass", "a", "--save-errors"}).exitCode, 2);
+    // An empty name is not taken for "do not save".
+    writeFile("APAY.TXT", "123,1,5\r\n");
+    const std::string before = json(storePath());
+    const CommandResult empty = runCommand({"pass", dataFile, "--save-errors", ""});
+    EXPECT_EQ(empty.exitCode, 2);
+    EXPECT_TRUE(empty.err.startsWith("error: pass: --save-errors needs a file name\n"))
+        << empty.err.toStdString();
+    EXPECT_EQ(json(storePath()), before);
 }
 
 // A hundred employees with three payment lines each, and 400 lines that post every line of each

@@ -1,3 +1,4 @@
+#include "link/export_file_lines.h"
 #include "link/link_settings.h"
 #include "platform/payroll_objects/status_codes.h"
 #include "platform/payroll_store/company_json.h"
@@ -8,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace quelm::link::testing {
 namespace {
@@ -53,6 +58,7 @@ struct PostingCase {
     SettingValues settings;
     QStringList refusals;
     std::vector<Change> changes;
+    QStringList warnings = {};
 };
 
 class PostingTest : public RunTest, public ::testing::WithParamInterface<PostingCase> {};
@@ -66,10 +72,13 @@ TEST_P(PostingTest, PostsEachLineOrListsItsRefusal) {
     EXPECT_EQ(boxes(MessageKind::Error), QStringList());
     EXPECT_FALSE(outcome.stoppedByError);
     EXPECT_EQ(outcome.refusedLines, given.refusals);
-    if (given.refusals.isEmpty()) {
+    EXPECT_EQ(outcome.warnings, given.warnings);
+    // The warnings follow the refusals in the one list the user sees.
+    const QStringList shown = given.refusals + given.warnings;
+    if (shown.isEmpty()) {
         EXPECT_TRUE(view.shownErrors().isEmpty());
     } else {
-        EXPECT_EQ(view.shownErrors(), QList<QStringList>{given.refusals});
+        EXPECT_EQ(view.shownErrors(), QList<QStringList>{shown});
     }
     EXPECT_EQ(json(stored()), expected(given.changes));
 }
@@ -106,7 +115,35 @@ INSTANTIATE_TEST_SUITE_P(
         PostingCase{"UnknownWorksNumber", "999,1,5\r\n", {}, {"Unable to Find Employee 999"}, {}},
         PostingCase{"MissingWorksNumber", ",1,5\r\n", {}, {"Unable to Find Employee "}, {}},
         PostingCase{"EmptyLineIsRefused", "\r\n", {}, {"Unable to Find Employee "}, {}},
-        PostingCase{"ReplacesNotAdds", "123,1,5\r\n123,1,7\r\n", {}, {}, {{0, 0, 7, 8.5}}},
+        PostingCase{"ReplacesNotAddsAndWarns",
+                    "123,1,5\r\n123,1,7\r\n",
+                    {},
+                    {},
+                    {{0, 0, 7, 8.5}},
+                    {"Warning: line 2 sets rate 1 of employee 123 again after line 1; the payroll "
+                     "keeps line 2's hours"}},
+        PostingCase{"EachRepeatNamesTheLineBefore",
+                    "123,2,1\r\n77,1,1\r\n123,2,2\r\n123,2,3\r\n",
+                    {},
+                    {},
+                    {{0, 1, 3, 12.75}, {4, 0, 1, 8.5}},
+                    {"Warning: line 3 sets rate 2 of employee 123 again after line 1; the payroll "
+                     "keeps line 3's hours",
+                     "Warning: line 4 sets rate 2 of employee 123 again after line 3; the payroll "
+                     "keeps line 4's hours"}},
+        PostingCase{"ARefusedLineSetsNothing",
+                    "77,2,1\r\n77,2,2\r\n",
+                    {},
+                    {"Rate 2 does not exists for Employee 77 - A Short",
+                     "Rate 2 does not exists for Employee 77 - A Short"},
+                    {}},
+        PostingCase{"ByPaymentReferenceRepeatWarns",
+                    "123,20,5\r\n123,20,6\r\n",
+                    {{"CompanyPay", "1"}},
+                    {},
+                    {{0, 1, 6, 12.75}},
+                    {"Warning: line 2 sets rate 20 of employee 123 again after line 1; the payroll "
+                     "keeps line 2's hours"}},
         PostingCase{"TwoRatesOfOneEmployee",
                     "123,1,5\r\n123,2,6\r\n",
                     {},
@@ -154,6 +191,156 @@ TEST_F(RunTest, ACompanyWithoutEmployeesRefusesEveryLine) {
     EXPECT_EQ(boxes(MessageKind::Error), QStringList());
     EXPECT_EQ(outcome.refusedLines, QStringList{"Unable to Find Employee 123"});
 }
+
+// ---- Works numbers that the export file can only hold with a character written as '?'. ----
+
+struct UnsureMatchCase {
+    const char* name;
+    QByteArray file;
+    QString refusal;  // empty: the line posts to the employee at `postedTo`
+    int postedTo = -1;
+};
+
+class UnsureMatchTest : public RunTest, public ::testing::WithParamInterface<UnsureMatchCase> {
+protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        CompanyData company;
+        company.users = {{"MANAGER", "secret"}};
+        const char* numbers[] = {"Ж1", "Ω1", "Ω", "?2", "Ω2", "AB", "Ωx"};
+        std::int32_t reference = 0;
+        for (const char* number : numbers) {
+            ++reference;
+            company.employees.push_back({reference,
+                                         QString::fromUtf8(number),
+                                         "F" + QString::number(reference),
+                                         "S" + QString::number(reference),
+                                         "I",
+                                         {{10, 8.5, 9, 1}}});
+        }
+        payroll::createCompanyStore(path("unsure.mdb"), company, false,
+                                    quelm::testing::kTestHashIterations);
+        writeSettings({{"DBFile", path("unsure.mdb").toUtf8().constData()}});
+    }
+
+    std::vector<double> hoursOfEach() const {
+        std::vector<double> hours;
+        for (const auto& employee : payroll::readCompanyStore(path("unsure.mdb")).employees) {
+            hours.push_back(employee.payments.at(0).hours);
+        }
+        return hours;
+    }
+};
+
+TEST_P(UnsureMatchTest, PostsOnlyToTheEmployeeTheNumberIs) {
+    const UnsureMatchCase& given = GetParam();
+    const RunOutcome outcome = pass(given.file);
+
+    EXPECT_EQ(boxes(MessageKind::Error), QStringList());
+    std::vector<double> expectedHours(7, 1);
+    if (given.refusal.isEmpty()) {
+        EXPECT_EQ(outcome.refusedLines, QStringList());
+        expectedHours.at(given.postedTo) = 5;
+    } else {
+        EXPECT_EQ(outcome.refusedLines, QStringList{given.refusal});
+    }
+    EXPECT_EQ(hoursOfEach(), expectedHours);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, UnsureMatchTest,
+    ::testing::Values(
+        UnsureMatchCase{"TwoNumbersThatFoldAlike", "?1,1,5\r\n",
+                        QString::fromUtf8("Works number ?1 matches more than one employee: Ж1 "
+                                          "(reference 1, F1 S1), Ω1 (reference 2, F2 S2); nothing "
+                                          "posted, correct the works numbers")},
+        UnsureMatchCase{"OneNumberOnlyThroughTheFolding", "?,1,5\r\n",
+                        QString::fromUtf8("Works number ? only matches employee Ω (reference 3, "
+                                          "F3 S3) through a character the export file cannot "
+                                          "hold; nothing posted, correct the works numbers")},
+        UnsureMatchCase{"AnExactNumberBesideAFoldedOne", "?2,1,5\r\n",
+                        QString::fromUtf8("Works number ?2 matches more than one employee: ?2 "
+                                          "(reference 4, F4 S4), Ω2 (reference 5, F5 S5); nothing "
+                                          "posted, correct the works numbers")},
+        UnsureMatchCase{"FoldingIgnoresCaseToo", "?X,1,5\r\n",
+                        QString::fromUtf8("Works number ?X only matches employee Ωx (reference 7, "
+                                          "F7 S7) through a character the export file cannot "
+                                          "hold; nothing posted, correct the works numbers")},
+        UnsureMatchCase{"NoEmployeeAtAll", "?9,1,5\r\n", "Unable to Find Employee ?9"},
+        UnsureMatchCase{"AnOrdinaryNumberStillPosts", "ab,1,5\r\n", "", 5}),
+    [](const ::testing::TestParamInfo<UnsureMatchCase>& caseInfo) { return caseInfo.param.name; });
+
+// ---- The company file changed under a run. ----
+
+struct CompanyChangeCase {
+    const char* name;
+    std::function<void(const QString& company, const QString& aside)> change;
+    bool backupAtThePath;  // the file at the company's path is then the backup
+};
+
+class CompanyChangeTest : public RunTest,
+                          public ::testing::WithParamInterface<CompanyChangeCase> {};
+
+TEST_P(CompanyChangeTest, NothingOfTheRunIsStoredAndTheFileIsNamed) {
+    const QString aside = path("aside.mdb");
+    ASSERT_TRUE(QFile::copy(storePath(), path("backup.mdb")));
+    bool changed = false;
+    messages.onProcessPendingMessages([&] {
+        if (!changed && view.position() == 2) {  // two lines posted, two to come
+            GetParam().change(storePath(), aside);
+            changed = true;
+        }
+    });
+
+    const RunOutcome outcome = pass("123,1,5\r\n123,2,6\r\n77,1,7\r\n123,3,8\r\n");
+
+    ASSERT_TRUE(changed);
+    EXPECT_TRUE(outcome.stoppedByError);
+    EXPECT_EQ(outcome.linesPosted, 0);
+    const QStringList errors = boxes(MessageKind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains(
+        "The payroll company " + storePath() +
+        " was moved, removed, replaced or cut short while it was open; nothing more was stored"))
+        << errors.first().toStdString();
+    // Neither the company nor the file that took its place holds anything of the run, and no
+    // log of the run was applied to the other file.
+    const auto unchanged = [&](const QString& file) {
+        CompanyData company = payroll::readCompanyStore(file);
+        company.users.clear();
+        EXPECT_EQ(json(company), expected({})) << file.toStdString();
+    };
+    if (GetParam().backupAtThePath) {
+        unchanged(storePath());
+    }
+    if (QFileInfo::exists(aside)) {
+        unchanged(aside);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CompanyChangeTest,
+    ::testing::Values(
+        CompanyChangeCase{
+            "MovedAway",
+            [](const QString& company, const QString& aside) { QFile::rename(company, aside); },
+            false},
+        CompanyChangeCase{"Removed",
+                          [](const QString& company, const QString&) { QFile::remove(company); },
+                          false},
+        CompanyChangeCase{"BackupMovedInOverIt",
+                          [](const QString& company, const QString& aside) {
+                              QFile::rename(company, aside);
+                              QFile::rename(QFileInfo(company).dir().filePath("backup.mdb"),
+                                            company);
+                          },
+                          true},
+        CompanyChangeCase{
+            "CutShort",
+            [](const QString& company, const QString&) { QFile::resize(company, 1024); }, false}),
+    [](const ::testing::TestParamInfo<CompanyChangeCase>& caseInfo) {
+        return caseInfo.param.name;
+    });
 
 TEST_F(RunTest, EmptyFileSetsNoProgressAndShowsNoErrorList) {
     pass("");
@@ -356,6 +543,38 @@ TEST_F(RunTest, MissingFileIsNamedInTheMessage) {
     EXPECT_EQ(boxes(MessageKind::Error),
               QStringList{"Input file does not exist.\r" + path("NONE.TXT")});
     EXPECT_FALSE(events.contains("show window"));
+}
+
+// A FIFO would hold the run at its open; a file beyond the bound would take memory without end.
+TEST_F(RunTest, InputsThatCannotBeReadWhollyAreNamedBeforeAnythingIsPosted) {
+    QDir().mkpath(path("folder"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+    QFile huge(path("HUGE.TXT"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(kMostExportFileBytes + 1));
+    huge.close();
+    struct Case {
+        QString dataFile;
+        QString database;
+        QString message;
+    };
+    const Case cases[] = {
+        {path("fifo"), storePath(), "Input file is not a regular file.\r" + path("fifo")},
+        {path("folder"), storePath(), "Input file is not a regular file.\r" + path("folder")},
+        {dataFile, path("fifo"), "Database is not a regular file.\r" + path("fifo")},
+        {dataFile, path("folder"), "Database is not a regular file.\r" + path("folder")},
+        {path("HUGE.TXT"), storePath(),
+         "Cannot open file \"" + path("HUGE.TXT") + "\". It is larger than 16777216 bytes"},
+    };
+    writeFile("APAY.TXT", "123,1,5\r\n");
+    for (const Case& given : cases) {
+        SCOPED_TRACE(given.message.toStdString());
+        const qsizetype shownBefore = boxes(MessageKind::Error).size();
+        writeSettings({{"DBFile", given.database.toUtf8().constData()}});
+        const RunOutcome outcome = passPath(given.dataFile);
+        EXPECT_TRUE(outcome.stoppedByError);
+        EXPECT_EQ(boxes(MessageKind::Error).mid(shownBefore), QStringList{given.message});
+    }
+    EXPECT_EQ(json(stored()), expected({}));
 }
 
 TEST_F(RunTest, MissingSettingsAreCreatedWithTheRunDefaults) {

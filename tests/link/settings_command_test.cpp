@@ -153,6 +153,17 @@ TEST_F(SettingsCommandTest, ShowPrintsTheSettingsButNeverThePassword) {
     EXPECT_TRUE(shown.value("databases").toArray().at(0).toObject().value("active").toBool());
 }
 
+TEST_F(SettingsCommandTest, ShowEscapesControlCharactersOfNamesAndPaths) {
+    ASSERT_EQ(settings({"set", "--user", "A\x1b[2J", "--use-db", "/p/\x1b]0;t\x07.mdb"}).exitCode,
+              0);
+    const Outcome text = settings({QStringLiteral("show")});
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_FALSE(text.out.contains(QChar(0x1b)));
+    EXPECT_FALSE(text.out.contains(QChar(0x07)));
+    EXPECT_TRUE(text.out.contains(QStringLiteral("User          A\\x1b[2J\n")));
+    EXPECT_TRUE(text.out.contains(QStringLiteral("  * /p/\\x1b]0;t\\x07.mdb\n")));
+}
+
 TEST_F(SettingsCommandTest, ShowOnAMissingKeyShowsTheRunsDefaultsAndWritesNothing) {
     const Outcome json = settings({QStringLiteral("show"), QStringLiteral("--json")});
     EXPECT_EQ(json.exitCode, 0);

@@ -16,7 +16,9 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -129,6 +131,39 @@ TEST_F(FerrobinTest, OkPassesTheNameUnchangedAndTheWindowStaysReadyForTheNextPas
     QTest::keyClick(edit(*form), Qt::Key_Return);
     EXPECT_EQ(calls(), QStringList(2, "PassHoursToSage " + dataFile));
     EXPECT_EQ(messages.texts(MessageKind::Information).size(), 2);
+}
+
+// The pass lets window messages through: what the user does meanwhile reaches the window.
+TEST_F(FerrobinTest, WhileAPassRunsOkStartsNothingAndClosingWaitsForItsEnd) {
+    const auto form = open("LinkStandIn");
+    type(*form, dataFile);
+    struct DuringThePass {
+        bool ran = false;
+        bool visibleAfterClose = false;
+        bool visibleAfterEscape = false;
+    } during;
+    QTimer::singleShot(0, form.get(), [&] {
+        during.ran = true;
+        click(*form, "OKBtn");
+        edit(*form)->setFocus();
+        QTest::keyClick(edit(*form), Qt::Key_Return);
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        during.visibleAfterEscape = form->isVisible();
+        form->close();
+        during.visibleAfterClose = form->isVisible();
+    });
+    QSignalSpy finished(form.get(), &QDialog::finished);
+
+    click(*form, "OKBtn");
+
+    ASSERT_TRUE(during.ran);
+    EXPECT_EQ(calls(), QStringList{"PassHoursToSage " + dataFile});
+    EXPECT_TRUE(during.visibleAfterEscape);
+    EXPECT_TRUE(during.visibleAfterClose);
+    // The pass ended as any other, then the window closed as asked.
+    EXPECT_EQ(messages.texts(), QStringList{"Payroll Export to Sage Complete"});
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(finished.size(), 1);
 }
 
 TEST_F(FerrobinTest, LinkSetupCallsTheLinksDialogAndAddsNothing) {

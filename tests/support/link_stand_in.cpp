@@ -1,8 +1,11 @@
 // A stand-in for the link library, for the programs that load it by name: each entry point adds
 // a line naming itself (and its argument) to the file that QUELM_STAND_IN_CALLS names. Built once
-// with the three entry points and once with AboutLink only.
+// with the three entry points and once with AboutLink only. Its pass lets pending window messages
+// through, as the link's run does, so that a test can click and close while it works.
 
 #include "common/export_abi.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +32,9 @@ QUELM_EXPORT void AboutLink() {
 #ifndef QUELM_STAND_IN_ABOUT_ONLY
 QUELM_EXPORT void QUELM_REGISTER_CALL PassHoursToSage(const char* dataFile) {
     note("PassHoursToSage", quelm::readTextArgument(dataFile).constData());
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::processEvents();
+    }
 }
 
 QUELM_EXPORT void LinkSetup() {

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <dlfcn.h>
 
@@ -70,6 +71,28 @@ TEST_P(PelloryButtonTest, FreesTheLibraryAfterTheClick) {
     if (stillLoaded != nullptr) {
         dlclose(stillLoaded);
     }
+}
+
+TEST_F(PelloryTest, WhileAPassRunsPassToSageStartsNothingAndClosingWaitsForItsEnd) {
+    const auto form = open("LinkStandIn");
+    auto* pathEdit = form->findChild<QLineEdit*>("PathEdit");
+    bool ran = false;
+    bool visibleAfterClose = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        ran = true;
+        click(*form, "Button1");
+        QTest::keyClick(pathEdit, Qt::Key_Return);
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        form->close();
+        visibleAfterClose = form->isVisible();
+    });
+
+    click(*form, "Button1");
+
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(calls(), QStringList{"PassHoursToSage c:\\Apay.txt"});
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_FALSE(form->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, PelloryButtonTest,

@@ -10,11 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace quelm::trimbo {
@@ -172,6 +175,57 @@ TEST_F(ConsoleTest, KeepsTheFileNameInVantrelIniFromOneRunToTheNext) {
 
     const auto again = open();
     EXPECT_EQ(again->findChild<QLineEdit*>("Edit1Edit")->text(), "/quelm/APAY.TXT");
+}
+
+TEST_F(ConsoleTest, WhileAPassRunsPassHoursStartsNothingAndClosingWaitsForItsEnd) {
+    saveSettings();
+    const auto form = open();
+    form->findChild<QLineEdit*>("Edit1Edit")->setText(writeFile("APAY.TXT", "1001,1,37.5\r\n"));
+    int passes = 0;
+    bool visibleAfterClose = false;
+    messages.onProcessPendingMessages([&] {
+        if (++passes == 1) {  // the first point the run lets window messages through
+            click(*form, "PassHoursBtn");
+            form->close();
+            visibleAfterClose = form->isVisible();
+        }
+    });
+
+    click(*form, "PassHoursBtn");
+
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(payroll::readCompanyStore(path("payroll.mdb")).employees[0].payments[0].hours, 37.5);
+}
+
+// A place stored on a screen since removed, or edited by hand, still opens the window on a screen.
+TEST_F(ConsoleTest, AStoredPlaceOffTheScreensIsKeptOnOne) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Stored {
+        int left, top, width, height;
+    };
+    const Stored cases[] = {{-50000, 90000, 500, 400},
+                            {screen.right() - 10, screen.top() + 5, 500, 400},
+                            {0, 0, 100000, 100000}};
+    for (const Stored& stored : cases) {
+        SCOPED_TRACE(stored.left);
+        profile::ProfileFile storage("Vantrel.ini");
+        storage.writeInteger("MainForm", "Left", stored.left);
+        storage.writeInteger("MainForm", "Top", stored.top);
+        storage.writeInteger("MainForm", "Width", stored.width);
+        storage.writeInteger("MainForm", "Height", stored.height);
+        const auto form = open();
+        const QRect place = form->geometry();
+        // The frame, added when the window is shown, may push it by its border.
+        constexpr int kFrame = 8;
+        EXPECT_TRUE(screen.adjusted(-kFrame, -kFrame, kFrame, kFrame).contains(place))
+            << place.x() << "," << place.y() << " " << place.width() << "x" << place.height()
+            << " on " << screen.x() << "," << screen.y() << " " << screen.width() << "x"
+            << screen.height();
+        EXPECT_EQ(form->width(),
+                  std::clamp(stored.width, form->minimumSizeHint().width(), screen.width()));
+    }
 }
 
 TEST_F(ConsoleTest, PassHoursPostsTheFileAndLeavesNoConnectionBehind) {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <sys/stat.h>
@@ -243,6 +244,95 @@ TEST_F(HiveFileTest, OnlyARegularFileIsReadAsAHive) {
                 .arg(userHive()));
         ASSERT_TRUE(QFile::remove(userHive()) || QDir().rmdir(userHive()));
     }
+}
+
+// Another user's uid, for files that must not be written through.
+constexpr uid_t kOtherUser = 65534;
+
+struct LinkedHiveCase {
+    const char* name;
+    bool linkIsOthers;
+    bool targetIsOthers;
+    bool targetExists;
+    bool written;
+};
+
+class LinkedHiveTest : public HiveFileTest, public ::testing::WithParamInterface<LinkedHiveCase> {};
+
+TEST_P(LinkedHiveTest, IsWrittenThroughOnlyWhenLinkAndTargetAreTheUsers) {
+    const LinkedHiveCase& given = GetParam();
+    if ((given.linkIsOthers || given.targetIsOthers) && ::geteuid() != 0) {
+        GTEST_SKIP() << "only the superuser can give a file to another user";
+    }
+    QDir().mkpath(path(QStringLiteral("registry")));
+    const QString target = path(QStringLiteral("elsewhere.reg"));
+    const QByteArray targetBytes = "Windows Registry Editor Version 5.00\r\n\r\n";
+    if (given.targetExists) {
+        writeFile(QStringLiteral("elsewhere.reg"), targetBytes);
+        ASSERT_TRUE(!given.targetIsOthers ||
+                    ::chown(QFile::encodeName(target).constData(), kOtherUser, kOtherUser) == 0);
+    }
+    const QByteArray link = QFile::encodeName(userHive());
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), link.constData()), 0);
+    ASSERT_TRUE(!given.linkIsOthers || ::lchown(link.constData(), kOtherUser, kOtherUser) == 0);
+
+    Registry hives = registry();
+    const QString failure = errorTextOf([&] { hives.createKey(Hive::CurrentUser, kKey); });
+
+    struct stat status = {};
+    ASSERT_EQ(::lstat(link.constData(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link itself is never replaced";
+    if (given.written) {
+        EXPECT_EQ(failure, QString::fromLatin1(testing::kNoError));
+        EXPECT_TRUE(hives.keyExists(Hive::CurrentUser, kKey));
+        return;
+    }
+    EXPECT_EQ(failure,
+              QStringLiteral("Failed to create key %1: the registry file %2 is a symbolic link to "
+                             "%3; it is written only when the link and an existing file it names "
+                             "both belong to the user running the program")
+                  .arg(kKey, userHive(), target));
+    EXPECT_EQ(QFileInfo::exists(target), given.targetExists);
+    if (given.targetExists) {
+        EXPECT_EQ(readFile(target), targetBytes);
+        struct stat targetStatus = {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &targetStatus), 0);
+        EXPECT_EQ(targetStatus.st_uid, given.targetIsOthers ? kOtherUser : ::geteuid());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkedHiveTest,
+    ::testing::Values(LinkedHiveCase{"TheUsersOwn", false, false, true, true},
+                      LinkedHiveCase{"Dangling", false, false, false, false},
+                      LinkedHiveCase{"ToAnotherUsersFile", false, true, true, false},
+                      LinkedHiveCase{"AnotherUsersLink", true, false, true, false}),
+    [](const ::testing::TestParamInfo<LinkedHiveCase>& caseInfo) { return caseInfo.param.name; });
+
+// The folders may hold the scrambled payroll password; a permissive umask must not open them.
+TEST_F(HiveFileTest, FoldersMadeForAHiveAreTheOwnersOnlyWhateverTheUmask) {
+    const mode_t saved = ::umask(0);
+    Registry hives(path(QStringLiteral("made/for/hives")));
+    hives.createKey(Hive::CurrentUser, kKey);
+    ::umask(saved);
+    for (const QString& folder :
+         {QStringLiteral("made"), QStringLiteral("made/for"), QStringLiteral("made/for/hives")}) {
+        struct stat status = {};
+        ASSERT_EQ(::stat(QFile::encodeName(path(folder)).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0700u) << folder.toStdString();
+    }
+}
+
+// Where a path lands when HOME is not set.
+TEST_F(HiveFileTest, NoFolderIsMadeAtTheFileSystemsRoot) {
+    const QString top = QStringLiteral("/quelm-hive-test-%1").arg(::getpid());
+    Registry hives(top + QStringLiteral("/quelm"));
+    EXPECT_EQ(errorTextOf([&] { hives.createKey(Hive::CurrentUser, kKey); }),
+              QStringLiteral("Failed to create key %1: the folder %2 would be made at the file "
+                             "system's root (is HOME set?)")
+                  .arg(kKey, top));
+    EXPECT_FALSE(QFileInfo::exists(top));
+    QDir(top).removeRecursively();
 }
 
 struct MalformedCase {
