@@ -5,7 +5,6 @@
 #include "platform/ui/message_seam.h"
 #include "platform/ui/qt/file_name_edit.h"
 
-#include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -42,7 +41,7 @@ FileDialogRequest dataFileRequest() {
 }  // namespace
 
 TForm1::TForm1(MessageSeam& messages, const QString& libraryName, QWidget* parent)
-    : QDialog(parent), messages_(messages) {
+    : OneRunDialog(parent), messages_(messages) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quelm Remote Vantrel"));
     QFont arial(QStringLiteral("Arial"));
@@ -138,20 +137,6 @@ void TForm1::LinkBtnClick() {
 
 void TForm1::CancelBtnClick() {
     close();
-}
-
-void TForm1::closeEvent(QCloseEvent* event) {
-    if (!oneRun_.mayClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TForm1::reject() {
-    if (oneRun_.mayClose()) {
-        QDialog::reject();
-    }
 }
 
 }  // namespace quelm::remote_link

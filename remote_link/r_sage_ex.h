@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/ui/qt/one_run_at_a_time.h"
+#include "platform/ui/qt/one_run_dialog.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <memory>
@@ -20,7 +19,8 @@ namespace quelm::remote_link {
 
 // The remote link's window: a payroll export file carried over to the payroll PC is passed to the
 // link library, which is loaded once when the window is made and freed when it is destroyed.
-class TForm1 : public QDialog {
+// A pass in progress keeps the window open until it has ended (OneRunDialog).
+class TForm1 : public OneRunDialog {
     Q_OBJECT
 public:
     // `libraryName` is the bare name the link library is loaded by.
@@ -36,11 +36,6 @@ public:
     void LinkBtnClick();
     void CancelBtnClick();
 
-protected:
-    // While a pass runs the window stays: it closes once the pass has ended.
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-
 private:
     void createControls();
     void FormCreate(const QString& libraryName);
@@ -52,7 +47,6 @@ private:
     std::unique_ptr<DeliverableLibrary> library_;
     bool linkPresent_ = false;
     bool fileValid_ = false;
-    OneRunAtATime oneRun_{*this};
 
     QLabel* Label1;
     QLabel* Label7;

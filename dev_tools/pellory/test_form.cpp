@@ -4,7 +4,6 @@
 #include "platform/library/export_call.h"
 #include "platform/ui/message_seam.h"
 
-#include <QCloseEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,7 +25,7 @@ QPushButton* button(const char* name, const QString& text, QWidget* parent) {
 }  // namespace
 
 TForm1::TForm1(MessageSeam& messages, QString libraryName, QWidget* parent)
-    : QDialog(parent), messages_(messages), libraryName_(std::move(libraryName)) {
+    : OneRunDialog(parent), messages_(messages), libraryName_(std::move(libraryName)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Test Vantrel"));
     setFixedSize(257, 111);
@@ -68,20 +67,6 @@ void TForm1::Button1Click() {
             callExport(library, "PassHoursToSage", path, messages_);
         });
     });
-}
-
-void TForm1::closeEvent(QCloseEvent* event) {
-    if (!oneRun_.mayClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TForm1::reject() {
-    if (oneRun_.mayClose()) {
-        QDialog::reject();
-    }
 }
 
 void TForm1::Button2Click() {

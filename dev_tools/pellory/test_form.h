@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/ui/qt/one_run_at_a_time.h"
+#include "platform/ui/qt/one_run_dialog.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <functional>
@@ -20,7 +19,8 @@ namespace quelm::pellory {
 // The tester's window: passes a payroll export file, opens the link's setup dialog or its about
 // box through the link library, which is loaded for each click and freed after it, so nothing
 // the link keeps for the process survives from one click to the next.
-class TForm1 : public QDialog {
+// A pass in progress keeps the window open until it has ended (OneRunDialog).
+class TForm1 : public OneRunDialog {
     Q_OBJECT
 public:
     // `libraryName` is the bare name the library is loaded by.
@@ -31,11 +31,6 @@ public:
     void Button2Click();
     void Button3Click();
 
-protected:
-    // While a pass runs the window stays: it closes once the pass has ended.
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-
 private:
     void createControls();
     // Loads the library, calls into it unless the load failed, and frees it.
@@ -43,7 +38,6 @@ private:
 
     MessageSeam& messages_;
     QString libraryName_;
-    OneRunAtATime oneRun_{*this};
 
     QPushButton* Button1;
     QLineEdit* PathEdit;
