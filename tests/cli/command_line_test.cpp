@@ -1,16 +1,13 @@
+#include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 
 #include <QDir>
-#include <QProcess>
 
 namespace quelm::cli {
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testing::ProgramRun;
+using testing::runQuelmPayroll;
 
 // Every command and action of quelm-payroll, as typed before the options.
 const QList<QStringList> kCommands = {
@@ -36,15 +33,6 @@ const QList<QStringList> kCommands = {
 
 class CommandLineTest : public testing::TempFolderTest {
 protected:
-    static Outcome run(const QStringList& arguments) {
-        QProcess program;
-        program.start(testing::builtProgram(QStringLiteral("quelm-payroll")), arguments);
-        program.closeWriteChannel();
-        EXPECT_TRUE(program.waitForFinished(60000));
-        return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
-                QString::fromUtf8(program.readAllStandardError())};
-    }
-
     // Files the command left in the registry and the Windows folder of this test.
     QStringList settingsFiles() const {
         QStringList files;
@@ -66,7 +54,7 @@ TEST_F(CommandLineTest, EveryWayOfAskingForHelpPrintsUsageAndTouchesNoSettings) 
     }
     for (const QStringList& request : requests) {
         SCOPED_TRACE(request.join(' ').toStdString());
-        const Outcome outcome = run(request);
+        const ProgramRun outcome = runQuelmPayroll(request);
         EXPECT_EQ(outcome.exitCode, 0);
         EXPECT_TRUE(outcome.out.startsWith(QStringLiteral("usage: quelm-payroll ")))
             << outcome.out.toStdString();
@@ -84,7 +72,7 @@ TEST_F(CommandLineTest, AnUnknownOptionIsNamedWithTheUsageAndExitTwo) {
         for (const QString& option :
              {QStringLiteral("--bogus"), QStringLiteral("--bogus=1"), QStringLiteral("-x")}) {
             SCOPED_TRACE((command.join(' ') + ' ' + option).toStdString());
-            const Outcome outcome = run(command + QStringList{option});
+            const ProgramRun outcome = runQuelmPayroll(command + QStringList{option});
             EXPECT_EQ(outcome.exitCode, 2);
             const QString named = option.section(QLatin1Char('='), 0, 0);
             EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("error: %1: unknown option '%2'\n")
@@ -113,7 +101,7 @@ TEST_F(CommandLineTest, MistakesBeyondOptionsStopWithTheirReason) {
     };
     for (const auto& mistake : kCases) {
         SCOPED_TRACE(mistake.arguments.join(' ').toStdString());
-        const Outcome outcome = run(mistake.arguments);
+        const ProgramRun outcome = runQuelmPayroll(mistake.arguments);
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_TRUE(outcome.err.startsWith(mistake.error)) << outcome.err.toStdString();
         EXPECT_EQ(settingsFiles(), QStringList());
@@ -121,13 +109,13 @@ TEST_F(CommandLineTest, MistakesBeyondOptionsStopWithTheirReason) {
 }
 
 TEST_F(CommandLineTest, DoubleDashEndsTheOptions) {
-    const Outcome outcome = run({"company", "show", "--", "--help"});
+    const ProgramRun outcome = runQuelmPayroll({"company", "show", "--", "--help"});
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_EQ(outcome.err, QStringLiteral("error: The payroll company --help does not exist\n"));
 }
 
 TEST_F(CommandLineTest, VersionIsPrinted) {
-    const Outcome outcome = run({"--version"});
+    const ProgramRun outcome = runQuelmPayroll({"--version"});
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_TRUE(outcome.out.startsWith(QStringLiteral("quelm-payroll ")))
         << outcome.out.toStdString();

@@ -14,21 +14,18 @@ namespace quelm::demo::testing {
 namespace {
 
 using quelm::testing::ProgramRun;
+using quelm::testing::runQuelmPayroll;
 using Hours = std::map<std::pair<QString, QString>, double>;
 
 // The road the demo script shows a newcomer, run as the script runs it: the demonstration, an
 // export of group 1's week up to the demonstration's today, and the pass into the payroll.
 class DemoRoadTest : public quelm::testing::TempFolderTest {
 protected:
-    static ProgramRun run(const QStringList& arguments) {
-        return quelm::testing::runBuiltProgram(QStringLiteral("quelm-payroll"), arguments);
-    }
-
     // Hours by works number and payment reference, of the lines that hold any.
     Hours companyHours() {
         const ProgramRun shown =
-            run({QStringLiteral("company"), QStringLiteral("show"),
-                 path(QStringLiteral("demo/payroll.mdb")), QStringLiteral("--json")});
+            runQuelmPayroll({QStringLiteral("company"), QStringLiteral("show"),
+                             path(QStringLiteral("demo/payroll.mdb")), QStringLiteral("--json")});
         EXPECT_EQ(shown.exitCode, 0) << shown.err.toStdString();
         Hours hours;
         const QJsonArray employees = QJsonDocument::fromJson(shown.out.toUtf8())
@@ -52,19 +49,20 @@ protected:
 };
 
 TEST_F(DemoRoadTest, TheExportedWeekArrivesInThePayrollExactly) {
-    const ProgramRun made = run({QStringLiteral("demo"), path(QStringLiteral("demo")),
-                                 QStringLiteral("--today"), QStringLiteral("2026-12-13")});
+    const ProgramRun made =
+        runQuelmPayroll({QStringLiteral("demo"), path(QStringLiteral("demo")),
+                         QStringLiteral("--today"), QStringLiteral("2026-12-13")});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     EXPECT_TRUE(made.out.contains(QStringLiteral("Quelm data folder: ") +
                                   path(QStringLiteral("demo/quelm"))));
     EXPECT_EQ(companyHours(), Hours());
 
-    const ProgramRun exported =
-        run({QStringLiteral("export"), QStringLiteral("--data"), path(QStringLiteral("demo/quelm")),
-             QStringLiteral("--groups"), QStringLiteral("1"), QStringLiteral("--from"),
-             QStringLiteral("07/12/2026"), QStringLiteral("--to"), QStringLiteral("13/12/2026"),
-             QStringLiteral("--company"), QStringLiteral("Q"), QStringLiteral("--out"),
-             path(QStringLiteral("demo")), QStringLiteral("--no-link")});
+    const ProgramRun exported = runQuelmPayroll(
+        {QStringLiteral("export"), QStringLiteral("--data"), path(QStringLiteral("demo/quelm")),
+         QStringLiteral("--groups"), QStringLiteral("1"), QStringLiteral("--from"),
+         QStringLiteral("07/12/2026"), QStringLiteral("--to"), QStringLiteral("13/12/2026"),
+         QStringLiteral("--company"), QStringLiteral("Q"), QStringLiteral("--out"),
+         path(QStringLiteral("demo")), QStringLiteral("--no-link")});
     ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
     const QString file = path(QStringLiteral("demo/QPAY.TXT"));
     Hours fileHours;
@@ -77,23 +75,25 @@ TEST_F(DemoRoadTest, TheExportedWeekArrivesInThePayrollExactly) {
     }
     EXPECT_GT(fileHours.size(), 20U);
 
-    const ProgramRun passed = run({QStringLiteral("pass"), file});
+    const ProgramRun passed = runQuelmPayroll({QStringLiteral("pass"), file});
     ASSERT_EQ(passed.exitCode, 0) << passed.err.toStdString() << passed.out.toStdString();
     EXPECT_EQ(companyHours(), fileHours);
 }
 
 // Among the demonstration's 300 employees, the hand-written file still names one that is not.
 TEST_F(DemoRoadTest, TheHandWrittenFileHasOneLineThePayrollRefuses) {
-    ASSERT_EQ(run({QStringLiteral("demo"), path(QStringLiteral("demo"))}).exitCode, 0);
-    const ProgramRun passed = run({QStringLiteral("pass"), path(QStringLiteral("demo/APAY.TXT"))});
+    ASSERT_EQ(runQuelmPayroll({QStringLiteral("demo"), path(QStringLiteral("demo"))}).exitCode, 0);
+    const ProgramRun passed =
+        runQuelmPayroll({QStringLiteral("pass"), path(QStringLiteral("demo/APAY.TXT"))});
     EXPECT_EQ(passed.exitCode, 1) << passed.err.toStdString();
     EXPECT_EQ(passed.out.count(QLatin1Char('\n')), 1) << passed.out.toStdString();
     EXPECT_TRUE(passed.out.contains(QStringLiteral("9999"))) << passed.out.toStdString();
 }
 
 TEST_F(DemoRoadTest, RefusesADayThatIsNoDate) {
-    const ProgramRun made = run({QStringLiteral("demo"), path(QStringLiteral("demo")),
-                                 QStringLiteral("--today"), QStringLiteral("2026/12/13")});
+    const ProgramRun made =
+        runQuelmPayroll({QStringLiteral("demo"), path(QStringLiteral("demo")),
+                         QStringLiteral("--today"), QStringLiteral("2026/12/13")});
     EXPECT_EQ(made.exitCode, 2);
     EXPECT_TRUE(made.err.startsWith(QStringLiteral(
         "error: demo: --today needs a date as DD/MM/YYYY or YYYY-MM-DD, not '2026/12/13'")))

@@ -1,5 +1,5 @@
-#include "tests/export/command_run.h"
 #include "tests/export/export_fixture.h"
+#include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,9 @@
 
 namespace quelm::exporting::testing {
 namespace {
+
+using quelm::testing::ProgramRun;
+using quelm::testing::runQuelmPayroll;
 
 // quelm-payroll export run as a user would, with this test's Windows folder for the ini files;
 // group 1 is paid per day, group 2 re-banded weekly.
@@ -25,7 +28,7 @@ protected:
                          {QStringLiteral("IncWeekend"), 1}}});
     }
 
-    CommandResult runExport(const QStringList& extra) {
+    ProgramRun runExport(const QStringList& extra) {
         const QStringList arguments = words({"export", "--data"}) + QStringList{folder()} +
                                       words({"--from", "03/04/2024", "--to", "16/04/2024"});
         return runQuelmPayroll(arguments + extra);
@@ -33,7 +36,7 @@ protected:
 };
 
 TEST_F(ExportCommandTest, ExportsEveryGroupOfTheTableIntoTheDataFolderByDefault) {
-    const CommandResult result = runExport(words({"--json", "--no-link"}));
+    const ProgramRun result = runExport(words({"--json", "--no-link"}));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const QString file = folder() + QStringLiteral("/APAY.TXT");
     const QJsonObject printed = QJsonDocument::fromJson(result.out.toUtf8()).object();
@@ -54,7 +57,7 @@ TEST_F(ExportCommandTest, TakesTheIdentifierFolderAndRatesFromTheIniFiles) {
     writeFile(QStringLiteral("windows/QUELM.INI"),
               "[Payroll]\r\nID=bee\r\nDir=" + QFile::encodeName(path(QStringLiteral("out"))) +
                   "\r\n\r\n[Sage]\r\nRate1=123\r\n");
-    const CommandResult result = runExport(words({"--groups", "2", "--no-link"}));
+    const ProgramRun result = runExport(words({"--groups", "2", "--no-link"}));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(result.out,
               path(QStringLiteral("out/BPAY.TXT")) + QStringLiteral("\n1 employee, 2 records\n"));
@@ -63,7 +66,7 @@ TEST_F(ExportCommandTest, TakesTheIdentifierFolderAndRatesFromTheIniFiles) {
 
 TEST_F(ExportCommandTest, OptionsOverTheIniFile) {
     writeFile(QStringLiteral("windows/QUELM.INI"), "[Payroll]\r\nID=B\r\nDir=/nowhere\r\n");
-    const CommandResult result =
+    const ProgramRun result =
         runExport(words({"--groups", "2", "--company", "7", "--no-link", "--out"}) +
                   QStringList{path(QStringLiteral("out"))});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
@@ -82,7 +85,7 @@ class ExportCommandFailureTest : public ExportCommandTest,
 TEST_P(ExportCommandFailureTest, StopsWithTheSystemsTextAndWritesNothing) {
     QStringList arguments = words(GetParam().arguments);
     arguments.replaceInStrings(QStringLiteral("ROOT"), root());
-    const CommandResult result = runExport(arguments);
+    const ProgramRun result = runExport(arguments);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.err.contains(QLatin1String(GetParam().error))) << result.err.toStdString();
     EXPECT_TRUE(result.out.isEmpty());
@@ -105,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // From the first day of a week to the day before: no week, no hours, and no crash.
 TEST_F(ExportCommandTest, ARangeWithoutAWeekExportsNoHours) {
-    const CommandResult result =
+    const ProgramRun result =
         runQuelmPayroll(words({"export", "--data"}) + QStringList{folder()} +
                         words({"--from", "08/04/2024", "--to", "07/04/2024", "--no-link"}));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
@@ -117,7 +120,7 @@ TEST_F(ExportCommandTest, ARangeWithoutAWeekExportsNoHours) {
 TEST_F(ExportCommandTest, AnEmployeeNumberThatWouldSplitItsRecordStopsTheExport) {
     execute(QStringLiteral("emdetail.db"),
             QStringLiteral("UPDATE emdetail SET EmployeeNo = '1001,2,99' WHERE EmployeeRef = 30"));
-    const CommandResult result = runExport(words({"--no-link"}));
+    const ProgramRun result = runExport(words({"--no-link"}));
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.err.contains(
         QStringLiteral("error: The payroll export file cannot carry these employee numbers: "
@@ -131,7 +134,7 @@ TEST_F(ExportCommandTest, AnEmployeeNumberThatWouldSplitItsRecordStopsTheExport)
 
 TEST_F(ExportCommandTest, AMissingGroupTableIsNamed) {
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("data/groupdt.db"))));
-    const CommandResult result = runExport({});
+    const ProgramRun result = runExport({});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.err.contains(QStringLiteral("error: Payroll GroupDT/NM DB Exception: ")))
         << result.err.toStdString();
@@ -139,7 +142,7 @@ TEST_F(ExportCommandTest, AMissingGroupTableIsNamed) {
 }
 
 TEST_F(ExportCommandTest, DatesAreTakenInEitherForm) {
-    const CommandResult result = runQuelmPayroll(
+    const ProgramRun result = runQuelmPayroll(
         words({"export", "--data"}) + QStringList{folder()} +
         words({"--from", "2024-04-03", "--to", "16/04/2024", "--json", "--no-link"}));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
@@ -155,7 +158,7 @@ TEST_F(ExportCommandTest, AGroupNotInTheTableIsRefusedBeforeAnythingIsRead) {
     for (const QString& file : data.entryList({QStringLiteral("emdetail*")})) {
         ASSERT_TRUE(QFile::remove(data.filePath(file)));
     }
-    CommandResult result = runExport(words({"--groups", "77"}));
+    ProgramRun result = runExport(words({"--groups", "77"}));
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.err, QLatin1String("error: group 77 does not exist (groups: 1, 2)\n"));
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("data/groupdt.db"))));
@@ -166,7 +169,7 @@ TEST_F(ExportCommandTest, AGroupNotInTheTableIsRefusedBeforeAnythingIsRead) {
 
 TEST_F(ExportCommandTest, ARateCodeThatWouldSplitItsRecordStopsTheExport) {
     writeFile(QStringLiteral("windows/quelm.ini"), "[Sage]\r\nRate2=1,\r\n");
-    const CommandResult result = runExport(words({"--no-link"}));
+    const ProgramRun result = runExport(words({"--no-link"}));
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.err, QLatin1String("error: The payroll rate code of Quelm rate 2 holds a "
                                         "comma, carriage return or line feed, which would split "
@@ -181,7 +184,7 @@ TEST_F(ExportCommandTest, ALastDayGroupWhoseDayIsNoWeekdayStopsTheExport) {
                      {QStringLiteral("PayPeriodType"), 3},
                      {QStringLiteral("PeriodEnd"), 0}}});
     for (const QStringList& extra : {QStringList(), words({"--groups", "3"})}) {
-        const CommandResult result = runExport(extra + words({"--no-link"}));
+        const ProgramRun result = runExport(extra + words({"--no-link"}));
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_EQ(result.err,
                   QLatin1String("error: group 3 is paid Monthly (LastDay), but its day "

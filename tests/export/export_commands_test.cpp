@@ -1,10 +1,10 @@
 #include "tests/export/group_tables.h"
 #include "tests/platform/db/data_folder_fixture.h"
+#include "tests/support/program_run.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QProcessEnvironment>
 
 namespace quelm::exporting {
@@ -16,15 +16,12 @@ using testing::groupDetailRow;
 // quelm-payroll periods and rates, run as a script would run them.
 class ExportCommandsTest : public db::testing::DataFolderTest {
 protected:
-    int run(const QStringList& arguments,
-            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(quelm::testing::builtProgram(QStringLiteral("quelm-payroll")), arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        output = QString::fromUtf8(process.readAllStandardOutput());
-        errors = QString::fromUtf8(process.readAllStandardError());
-        return process.exitCode();
+    int run(const QStringList& arguments, const quelm::testing::RunOptions& options = {}) {
+        const quelm::testing::ProgramRun result =
+            quelm::testing::runQuelmPayroll(arguments, options);
+        output = result.out;
+        errors = result.err;
+        return result.exitCode;
     }
     QJsonObject periodsJson(const QStringList& options) {
         EXPECT_EQ(run(QStringList{QStringLiteral("periods"), QStringLiteral("--data"), folder(),
@@ -276,17 +273,19 @@ TEST_F(ExportCommandsTest, GuiSaysWhatIsMissingBeforeAnyWindow) {
         environment.remove(QLatin1String(name));
     }
     const QStringList gui{QStringLiteral("gui"), QStringLiteral("--data"), folder()};
-    EXPECT_EQ(run(gui, environment), 2);
+    EXPECT_EQ(run(gui, {.environment = environment}), 2);
     EXPECT_EQ(errors, QLatin1String("error: gui needs a display, and DISPLAY is not set\n"));
 
     environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":917"));
-    EXPECT_EQ(run(gui, environment), 2);
+    EXPECT_EQ(run(gui, {.environment = environment}), 2);
     EXPECT_EQ(errors,
               QLatin1String("error: gui needs a display, and no X server runs on DISPLAY :917\n"));
 
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const QString missing = path(QStringLiteral("missing"));
-    EXPECT_EQ(run({QStringLiteral("gui"), QStringLiteral("--data"), missing}, environment), 2);
+    EXPECT_EQ(run({QStringLiteral("gui"), QStringLiteral("--data"), missing},
+                  {.environment = environment}),
+              2);
     EXPECT_EQ(errors, QStringLiteral("error: the data folder '%1' does not exist\n").arg(missing));
     EXPECT_TRUE(output.isEmpty());
 }

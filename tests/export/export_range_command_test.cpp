@@ -2,8 +2,8 @@
 // link as quelm-payroll pass does.
 
 #include "export/pay_periods.h"
-#include "tests/export/command_run.h"
 #include "tests/export/payroll_data_fixture.h"
+#include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,9 @@
 
 namespace quelm::exporting::testing {
 namespace {
+
+using quelm::testing::ProgramRun;
+using quelm::testing::runQuelmPayroll;
 
 // Weekly group 1 (pay years from Monday 3 April 2023), weekly group 3 whose pay years start 16
 // days later, and monthly groups 2 (the 20th) and 4 (the 5th); the years 2023 and 2024.
@@ -33,17 +36,12 @@ protected:
         setIniValue(QStringLiteral("PerNum"), QStringLiteral("2"));
     }
 
-    CommandResult runExport(const QStringList& extra) {
-        QProcess process;
-        process.start(
-            quelm::testing::builtProgram(QStringLiteral("quelm-payroll")),
+    ProgramRun runExport(const QStringList& extra) {
+        return runQuelmPayroll(
             QStringList{QStringLiteral("export"), QStringLiteral("--data"), folder()} + extra);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
     }
     // The JSON object on the last line of the output.
-    static QJsonObject printed(const CommandResult& result) {
+    static QJsonObject printed(const ProgramRun& result) {
         const QStringList lines = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return lines.isEmpty() ? QJsonObject()
                                : QJsonDocument::fromJson(lines.last().toUtf8()).object();
@@ -84,7 +82,7 @@ TEST_P(ExportRangeChoiceTest, ChoosesTheRangeAndGroupsAsTheDialog) {
         arguments.append(QLatin1String(argument));
     }
     const QByteArray iniBefore = readFile(path(QStringLiteral("windows/QUELM.INI")));
-    const CommandResult result = runExport(arguments);
+    const ProgramRun result = runExport(arguments);
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const QJsonObject json = printed(result);
     EXPECT_EQ(json.value(QStringLiteral("from")).toString(), QLatin1String(GetParam().from));
@@ -140,7 +138,7 @@ TEST_F(ExportRangeCommandTest, RefusesAChoiceThatMatchesNoGroupOrMixesTheWays) {
         for (const char* argument : c.arguments) {
             arguments.append(QLatin1String(argument));
         }
-        const CommandResult result = runExport(arguments);
+        const ProgramRun result = runExport(arguments);
         EXPECT_EQ(result.exitCode, 2) << c.error;
         EXPECT_TRUE(result.err.contains(QLatin1String(c.error))) << result.err.toStdString();
         EXPECT_FALSE(QFile::exists(path(QStringLiteral("out/APAY.TXT"))));
@@ -149,7 +147,7 @@ TEST_F(ExportRangeCommandTest, RefusesAChoiceThatMatchesNoGroupOrMixesTheWays) {
 
 TEST_F(ExportRangeCommandTest, HandsTheFileToTheLinkAsPassDoes) {
     makeCompany(true);
-    const CommandResult result = runExport({QStringLiteral("--json")});
+    const ProgramRun result = runExport({QStringLiteral("--json")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const QJsonObject pass = printed(result).value(QStringLiteral("pass")).toObject();
     EXPECT_EQ(pass.value(QStringLiteral("posted")).toInt(), 3);
@@ -162,7 +160,7 @@ TEST_F(ExportRangeCommandTest, HandsTheFileToTheLinkAsPassDoes) {
 TEST_F(ExportRangeCommandTest, RefusedLinesAreListedAndSavedAndTheStatusIsOne) {
     makeCompany(false);
     const QString saved = path(QStringLiteral("refused.txt"));
-    const CommandResult result = runExport({QStringLiteral("--save-errors"), saved});
+    const ProgramRun result = runExport({QStringLiteral("--save-errors"), saved});
     EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
     EXPECT_EQ(result.out, path(QStringLiteral("out/APAY.TXT")) +
                               QStringLiteral("\n2 employees, 3 records\n"
@@ -173,7 +171,7 @@ TEST_F(ExportRangeCommandTest, RefusedLinesAreListedAndSavedAndTheStatusIsOne) {
 
 TEST_F(ExportRangeCommandTest, WithJsonTheRefusedLinesAreInsideTheOneObjectOnStdout) {
     makeCompany(false);
-    const CommandResult result = runExport({QStringLiteral("--json")});
+    const ProgramRun result = runExport({QStringLiteral("--json")});
     EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(result.out.toUtf8(), &error);
@@ -188,7 +186,7 @@ TEST_F(ExportRangeCommandTest, WithJsonTheRefusedLinesAreInsideTheOneObjectOnStd
 // The settings' RemoteSage is said, on stderr and in the JSON; the user's own --no-link is not.
 TEST_F(ExportRangeCommandTest, RemoteOrNoLinkWritesTheFileOnly) {
     makeCompany(true);
-    const CommandResult noLink = runExport({QStringLiteral("--json"), QStringLiteral("--no-link")});
+    const ProgramRun noLink = runExport({QStringLiteral("--json"), QStringLiteral("--no-link")});
     ASSERT_EQ(noLink.exitCode, 0) << noLink.err.toStdString();
     EXPECT_FALSE(printed(noLink).contains(QStringLiteral("pass")));
     EXPECT_FALSE(noLink.err.contains(QLatin1String("not passed")));
@@ -197,7 +195,7 @@ TEST_F(ExportRangeCommandTest, RemoteOrNoLinkWritesTheFileOnly) {
     const QString why = QStringLiteral(
         "the file was not passed to the link: RemoteSage is on in QUELM.INI (\"Sage is NOT "
         "Installed on this PC\")");
-    const CommandResult result = runExport({QStringLiteral("--json")});
+    const ProgramRun result = runExport({QStringLiteral("--json")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(printed(result).value(QStringLiteral("pass")), QJsonValue(QJsonValue::Null));
     EXPECT_EQ(printed(result).value(QStringLiteral("passSkipped")).toString(), why);
@@ -212,12 +210,12 @@ TEST_F(ExportRangeCommandTest, RemoteOrNoLinkWritesTheFileOnly) {
 TEST_F(ExportRangeCommandTest, AStoppedPassGivesTheSameStoppedAndReasonAsPass) {
     makeCompany(true);
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("payroll.mdb"))));
-    const CommandResult result = runExport({QStringLiteral("--json")});
+    const ProgramRun result = runExport({QStringLiteral("--json")});
     EXPECT_EQ(result.exitCode, 2) << result.err.toStdString();
     const QJsonObject pass = printed(result).value(QStringLiteral("pass")).toObject();
     EXPECT_EQ(pass.value(QStringLiteral("stopped")), QJsonValue(true));
     EXPECT_FALSE(pass.value(QStringLiteral("reason")).toString().isEmpty());
-    const CommandResult alone = runQuelmPayroll(
+    const ProgramRun alone = runQuelmPayroll(
         {QStringLiteral("pass"), path(QStringLiteral("out/APAY.TXT")), QStringLiteral("--json")});
     EXPECT_EQ(alone.exitCode, 2);
     EXPECT_EQ(printed(alone), pass);
@@ -228,7 +226,7 @@ TEST_F(ExportRangeCommandTest, ALastDayGroupWhoseDayIsNoWeekdayIsRefused) {
     QFile::remove(path(QStringLiteral("data/groupnm.db")));
     makeGroups({{1, "Hourly", PayPeriodKind::Weekly, 0, {2023, 4, 3}},
                 {5, "Fridays", PayPeriodKind::MonthlyLastDay, 8, {2024, 1, 26}}});
-    const CommandResult result =
+    const ProgramRun result =
         runExport({QStringLiteral("--kind"), QStringLiteral("monthly-lastday")});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.err, QLatin1String("error: group 5 is paid Monthly (LastDay), but its day "

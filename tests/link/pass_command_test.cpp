@@ -2,6 +2,7 @@
 #include "platform/payroll_store/company_json.h"
 #include "platform/payroll_store/company_store.h"
 #include "tests/link/run_fixture.h"
+#include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
 
@@ -30,27 +31,17 @@ namespace {
 
 using payroll::CompanyData;
 
-struct CommandResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using quelm::testing::ProgramRun;
+using quelm::testing::runQuelmPayroll;
+using quelm::testing::startBuiltProgram;
 
 // quelm-payroll run as a user would, with this test's registry.
 class PassCommandTest : public RunTest {
 protected:
-    CommandResult runCommand(const QStringList& arguments) {
-        QProcess process;
-        process.start(quelm::testing::builtProgram("quelm-payroll"), arguments);
-        EXPECT_TRUE(process.waitForFinished(300000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
-
     // Starts a pass and returns once its step message for `line` is out.
     void startPassUntilLine(QProcess& process, const QString& file, const QByteArray& line) {
         process.setReadChannel(QProcess::StandardError);
-        process.start(quelm::testing::builtProgram("quelm-payroll"), {"pass", file});
+        startBuiltProgram(process, "quelm-payroll", {"pass", file});
         QByteArray seen;
         const QByteArray wanted = "message: String Read from file " + line + "\n";
         while (!seen.contains(wanted)) {
@@ -71,7 +62,7 @@ protected:
 
 TEST_F(PassCommandTest, PostedWithoutRefusalsExitsZero) {
     writeFile("APAY.TXT", "123,1,5\r\n");
-    const CommandResult result = runCommand({"pass", dataFile});
+    const ProgramRun result = runQuelmPayroll({"pass", dataFile});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
@@ -82,8 +73,8 @@ TEST_F(PassCommandTest, PostedWithoutRefusalsExitsZero) {
 
 TEST_F(PassCommandTest, RefusedLinesGoToStdoutAndTheSavedListAndExitOne) {
     writeFile("APAY.TXT", "999,1,5\r\n123,1,5\r\n77,3,1\r\n");
-    const CommandResult result =
-        runCommand({"pass", dataFile, "--save-errors", path("SageErrors.txt")});
+    const ProgramRun result =
+        runQuelmPayroll({"pass", dataFile, "--save-errors", path("SageErrors.txt")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out,
               "Unable to Find Employee 999\nRate 3 does not exists for Employee 77 - A Short\n");
@@ -95,7 +86,7 @@ TEST_F(PassCommandTest, RefusedLinesGoToStdoutAndTheSavedListAndExitOne) {
 
 TEST_F(PassCommandTest, JsonGivesTheSummaryAndTheRefusedLinesAsOneObject) {
     writeFile("APAY.TXT", "999,1,5\r\n123,1,5\r\n");
-    const CommandResult result = runCommand({"pass", dataFile, "--json"});
+    const ProgramRun result = runQuelmPayroll({"pass", dataFile, "--json"});
     EXPECT_EQ(result.exitCode, 1);
     const QJsonObject summary = QJsonDocument::fromJson(result.out.toUtf8()).object();
     EXPECT_EQ(summary.value("file").toString(), dataFile);
@@ -147,7 +138,7 @@ TEST_F(PassCommandTest, SaveErrorsRefusesFilesOfTheSystemAndUnwritablePlacesBefo
         SCOPED_TRACE(refused.out.toStdString());
         const QByteArray kept = QFileInfo(refused.out).isFile() ? readFile(refused.out) : "";
         const bool wasFile = QFileInfo(refused.out).isFile();
-        const CommandResult result = runCommand({"pass", dataFile, "--save-errors", refused.out});
+        const ProgramRun result = runQuelmPayroll({"pass", dataFile, "--save-errors", refused.out});
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_EQ(result.err,
                   QStringLiteral("error: --save-errors %1: %2\n").arg(refused.out, refused.why));
@@ -165,8 +156,8 @@ TEST_F(PassCommandTest, APaymentLineSetTwiceIsWarnedAboutAndStillPosted) {
     const QString warning =
         "Warning: line 3 sets rate 1 of employee 123 again after line 1; the "
         "payroll keeps line 3's hours";
-    const CommandResult listed =
-        runCommand({"pass", dataFile, "--save-errors", path("SageErrors.txt")});
+    const ProgramRun listed =
+        runQuelmPayroll({"pass", dataFile, "--save-errors", path("SageErrors.txt")});
     EXPECT_EQ(listed.exitCode, 0);
     EXPECT_EQ(listed.out, warning + "\n");
     EXPECT_EQ(readFile(path("SageErrors.txt")), (warning + "\r\n").toLatin1());
@@ -174,7 +165,7 @@ TEST_F(PassCommandTest, APaymentLineSetTwiceIsWarnedAboutAndStillPosted) {
         listed.err.endsWith("pass: 3 lines posted, 0 refused, 1 warning, " + dataFile + "\n"))
         << listed.err.toStdString();
 
-    const CommandResult json = runCommand({"pass", dataFile, "--json"});
+    const ProgramRun json = runQuelmPayroll({"pass", dataFile, "--json"});
     const QJsonObject summary = QJsonDocument::fromJson(json.out.toUtf8()).object();
     EXPECT_EQ(summary.value("warnings").toArray(), QJsonArray{warning});
     EXPECT_EQ(summary.value("refusedLines").toArray(), QJsonArray{});
@@ -183,7 +174,7 @@ TEST_F(PassCommandTest, APaymentLineSetTwiceIsWarnedAboutAndStillPosted) {
 
 TEST_F(PassCommandTest, StoppedRunsSayWhereTheFaultIsAndHowFarTheCheckGot) {
     const QString badHours = writeFile("BAD.TXT", "123,1,5\r\n123,1,x\r\n123,1,7\r\n");
-    const CommandResult bad = runCommand({"pass", badHours});
+    const ProgramRun bad = runQuelmPayroll({"pass", badHours});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_TRUE(bad.err.startsWith("error: 'x' is not a valid floating point value\n  in " +
                                    badHours + ", line 2\n  1 of 3 lines checked, none posted\n"))
@@ -192,7 +183,7 @@ TEST_F(PassCommandTest, StoppedRunsSayWhereTheFaultIsAndHowFarTheCheckGot) {
 
     writeFile("APAY.TXT", "123,1,5\r\n");
     useStore(path("moved.mdb"));
-    const CommandResult missing = runCommand({"pass", dataFile});
+    const ProgramRun missing = runQuelmPayroll({"pass", dataFile});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_TRUE(missing.err.startsWith("error: Database not found\n  the database '" +
                                        path("moved.mdb") + "' is DBFile of the link settings in " +
@@ -201,8 +192,8 @@ TEST_F(PassCommandTest, StoppedRunsSayWhereTheFaultIsAndHowFarTheCheckGot) {
 }
 
 TEST_F(PassCommandTest, AStoppedRunShowsItsBoxOnStderrAndExitsTwo) {
-    const CommandResult result =
-        runCommand({"pass", path("NONE.TXT"), "--save-errors", path("SageErrors.txt")});
+    const ProgramRun result =
+        runQuelmPayroll({"pass", path("NONE.TXT"), "--save-errors", path("SageErrors.txt")});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.err, "error: Input file does not exist. " + path("NONE.TXT") +
                               "\npass: 0 lines posted, 0 refused, " + path("NONE.TXT") + "\n");
@@ -213,7 +204,7 @@ TEST_F(PassCommandTest, AWrongPasswordSaysSoAndPostsNothing) {
     writeFile("APAY.TXT", "123,1,5\r\n");
     writeSettings({{"Password", ""}});
     const std::string before = json(storePath());
-    const CommandResult result = runCommand({"pass", dataFile});
+    const ProgramRun result = runQuelmPayroll({"pass", dataFile});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(
         result.err.contains("\nerror: Unable to connect to Sage Username or Password is Incorrect "
@@ -226,7 +217,7 @@ TEST_F(PassCommandTest, AWrongPasswordSaysSoAndPostsNothing) {
 TEST_F(PassCommandTest, StepMessagesArePrintedWithoutWaiting) {
     writeSettings({{"Debug", "1"}});
     writeFile("APAY.TXT", "123,1,5\r\n");
-    const CommandResult result = runCommand({"pass", dataFile});
+    const ProgramRun result = runQuelmPayroll({"pass", dataFile});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(result.err.contains("message: String Read from file 123,1,5\n"));
     EXPECT_TRUE(
@@ -236,13 +227,13 @@ TEST_F(PassCommandTest, StepMessagesArePrintedWithoutWaiting) {
 }
 
 TEST_F(PassCommandTest, WrongUsageExitsTwo) {
-    EXPECT_EQ(runCommand({"pass"}).exitCode, 2);
-    EXPECT_EQ(runCommand({"pass", "a", "b"}).exitCode, 2);
-    EXPECT_EQ(runCommand({"pass", "a", "--save-errors"}).exitCode, 2);
+    EXPECT_EQ(runQuelmPayroll({"pass"}).exitCode, 2);
+    EXPECT_EQ(runQuelmPayroll({"pass", "a", "b"}).exitCode, 2);
+    EXPECT_EQ(runQuelmPayroll({"pass", "a", "--save-errors"}).exitCode, 2);
     // An empty name is not taken for "do not save".
     writeFile("APAY.TXT", "123,1,5\r\n");
     const std::string before = json(storePath());
-    const CommandResult empty = runCommand({"pass", dataFile, "--save-errors", ""});
+    const ProgramRun empty = runQuelmPayroll({"pass", dataFile, "--save-errors", ""});
     EXPECT_EQ(empty.exitCode, 2);
     EXPECT_TRUE(empty.err.startsWith("error: pass: --save-errors needs a file name\n"))
         << empty.err.toStdString();
@@ -286,7 +277,7 @@ protected:
 
 TEST_F(InterruptedPassTest, KilledRunPassedAgainEndsAsAnUninterruptedRun) {
     useStore(path("whole.mdb"));
-    ASSERT_EQ(runCommand({"pass", dataFile}).exitCode, 0);
+    ASSERT_EQ(runQuelmPayroll({"pass", dataFile}).exitCode, 0);
     const std::string whole = json(path("whole.mdb"));
 
     useStore(path("interrupted.mdb"));
@@ -301,7 +292,7 @@ TEST_F(InterruptedPassTest, KilledRunPassedAgainEndsAsAnUninterruptedRun) {
     EXPECT_NE(partial, whole);
 
     writeSettings({{"Debug", "0"}});
-    EXPECT_EQ(runCommand({"pass", dataFile}).exitCode, 0);
+    EXPECT_EQ(runQuelmPayroll({"pass", dataFile}).exitCode, 0);
     EXPECT_EQ(json(path("interrupted.mdb")), whole);
 }
 
@@ -338,7 +329,7 @@ TEST_F(InterruptedPassTest, ARunKilledAnywhereLeavesTheCompanyUntouchedOrFullyPo
     useStore(path("whole.mdb"));
     QElapsedTimer timer;
     timer.start();
-    ASSERT_EQ(runCommand({"pass", dataFile}).exitCode, 0);
+    ASSERT_EQ(runQuelmPayroll({"pass", dataFile}).exitCode, 0);
     const auto runLength = static_cast<int>(timer.elapsed());
     const std::string whole = json(path("whole.mdb"));
 
@@ -352,7 +343,7 @@ TEST_F(InterruptedPassTest, ARunKilledAnywhereLeavesTheCompanyUntouchedOrFullyPo
         ASSERT_TRUE(QFile::copy(path("interrupted.mdb"), store));
         useStore(store);
         QProcess killed;
-        killed.start(quelm::testing::builtProgram("quelm-payroll"), {"pass", dataFile});
+        startBuiltProgram(killed, "quelm-payroll", {"pass", dataFile});
         ASSERT_TRUE(killed.waitForStarted());
         QThread::msleep(static_cast<unsigned long>(killAfter(random)));
         killed.kill();
@@ -361,7 +352,7 @@ TEST_F(InterruptedPassTest, ARunKilledAnywhereLeavesTheCompanyUntouchedOrFullyPo
         const std::string left = json(store);
         EXPECT_TRUE(left == initial || left == whole);
         untouched += left == initial ? 1 : 0;
-        EXPECT_EQ(runCommand({"pass", dataFile}).exitCode, 0);
+        EXPECT_EQ(runQuelmPayroll({"pass", dataFile}).exitCode, 0);
         EXPECT_EQ(json(store), whole);
     }
     std::cout << untouched << " of 30 killed runs left the company untouched\n";
@@ -370,8 +361,8 @@ TEST_F(InterruptedPassTest, ARunKilledAnywhereLeavesTheCompanyUntouchedOrFullyPo
 // Two runs started together on one company both finish; the second waits for the first.
 TEST_F(InterruptedPassTest, TwoRunsStartedTogetherBothFinish) {
     useStore(path("whole.mdb"));
-    ASSERT_EQ(runCommand({"pass", dataFile}).exitCode, 0);
-    ASSERT_EQ(runCommand({"pass", dataFile}).exitCode, 0);
+    ASSERT_EQ(runQuelmPayroll({"pass", dataFile}).exitCode, 0);
+    ASSERT_EQ(runQuelmPayroll({"pass", dataFile}).exitCode, 0);
     const std::string twice = json(path("whole.mdb"));
 
     for (int trial = 0; trial < 20; ++trial) {
@@ -381,8 +372,8 @@ TEST_F(InterruptedPassTest, TwoRunsStartedTogetherBothFinish) {
         useStore(store);
         QProcess first;
         QProcess second;
-        first.start(quelm::testing::builtProgram("quelm-payroll"), {"pass", dataFile});
-        second.start(quelm::testing::builtProgram("quelm-payroll"), {"pass", dataFile});
+        startBuiltProgram(first, "quelm-payroll", {"pass", dataFile});
+        startBuiltProgram(second, "quelm-payroll", {"pass", dataFile});
         for (QProcess* pass : {&first, &second}) {
             ASSERT_TRUE(pass->waitForFinished(300000));
             EXPECT_EQ(pass->exitCode(), 0) << pass->readAllStandardError().toStdString();

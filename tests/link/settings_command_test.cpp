@@ -1,12 +1,12 @@
 #include "link/link_settings.h"
 #include "platform/registry/registry.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 
 namespace quelm {
@@ -14,26 +14,15 @@ namespace {
 
 const QString kKey = QString::fromLatin1(kLinkSettingsKey);
 
-struct Outcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testing::ProgramRun;
 
 class SettingsCommandTest : public testing::TempFolderTest {
 protected:
     // quelm-payroll settings ARGUMENTS, with the registry of this test.
-    static Outcome settings(const QStringList& arguments, const QByteArray& input = {},
-                            const QString& workingFolder = {}) {
-        QProcess program;
-        program.setWorkingDirectory(workingFolder);
-        program.start(testing::builtProgram(QStringLiteral("quelm-payroll")),
-                      QStringList{QStringLiteral("settings")} + arguments);
-        program.write(input);
-        program.closeWriteChannel();
-        EXPECT_TRUE(program.waitForFinished(60000));
-        return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
-                QString::fromUtf8(program.readAllStandardError())};
+    static ProgramRun settings(const QStringList& arguments, const QByteArray& input = {},
+                               const QString& workingFolder = {}) {
+        return testing::runQuelmPayroll(QStringList{QStringLiteral("settings")} + arguments,
+                                        {.input = input, .workingFolder = workingFolder});
     }
     QString stored(const QString& name) const {
         return registry_.readString(Hive::CurrentUser, kKey, name).value_or(QString());
@@ -46,7 +35,7 @@ TEST_F(SettingsCommandTest, TheSamePasswordSetTwiceIsStoredAsTwoDifferentTexts) 
     const QRegularExpression hex66(QStringLiteral("^[0-9A-F]{66}$"));
     QStringList texts;
     for (int time = 0; time < 2; ++time) {
-        const Outcome outcome =
+        const ProgramRun outcome =
             settings({QStringLiteral("set"), QStringLiteral("--password-stdin")}, "Pa55 word\n");
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
         texts.append(stored(QStringLiteral("Password")));
@@ -58,7 +47,7 @@ TEST_F(SettingsCommandTest, TheSamePasswordSetTwiceIsStoredAsTwoDifferentTexts) 
 
 TEST_F(SettingsCommandTest, SetEditsTheListAsTheSetupDialogDoes) {
     const auto set = [&](const QStringList& arguments) {
-        const Outcome outcome = settings(QStringList{QStringLiteral("set")} + arguments);
+        const ProgramRun outcome = settings(QStringList{QStringLiteral("set")} + arguments);
         EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
         QStringList entries;
         for (const DatabaseEntry& entry : toSetupSettings(loadSetupSettings(registry_)).databases) {
@@ -83,8 +72,8 @@ TEST_F(SettingsCommandTest, SetEditsTheListAsTheSetupDialogDoes) {
 
 TEST_F(SettingsCommandTest, DatabasesAreStoredAbsoluteAndAMissingOneIsWarnedAbout) {
     writeFile(QStringLiteral("companies/here.mdb"), "x");
-    const Outcome added = settings({"set", "--add-db", "here.mdb", "--use-db", "../gone.mdb"}, {},
-                                   path(QStringLiteral("companies")));
+    const ProgramRun added = settings({"set", "--add-db", "here.mdb", "--use-db", "../gone.mdb"},
+                                      {}, path(QStringLiteral("companies")));
     EXPECT_EQ(added.exitCode, 0);
     EXPECT_EQ(added.err, QStringLiteral("warning: the database %1 does not exist\n")
                              .arg(path(QStringLiteral("gone.mdb"))));
@@ -102,7 +91,7 @@ TEST_F(SettingsCommandTest, DatabasesAreStoredAbsoluteAndAMissingOneIsWarnedAbou
 
 TEST_F(SettingsCommandTest, PasswordFromStdinNeedsALineAndAnEmptyLineClearsIt) {
     ASSERT_EQ(settings({"set", "--password-stdin"}, "first\n").exitCode, 0);
-    const Outcome nothing = settings({"set", "--password-stdin", "--user", "OTHER"}, "");
+    const ProgramRun nothing = settings({"set", "--password-stdin", "--user", "OTHER"}, "");
     EXPECT_EQ(nothing.exitCode, 2);
     EXPECT_TRUE(nothing.err.startsWith(
         QStringLiteral("error: settings: --password-stdin found no line on standard input\n")))
@@ -135,9 +124,9 @@ TEST_F(SettingsCommandTest, ShowPrintsTheSettingsButNeverThePassword) {
                        "hunter2\n")
                   .exitCode,
               0);
-    const Outcome text = settings({QStringLiteral("show")});
-    const Outcome json = settings({QStringLiteral("show"), QStringLiteral("--json")});
-    for (const Outcome& outcome : {text, json}) {
+    const ProgramRun text = settings({QStringLiteral("show")});
+    const ProgramRun json = settings({QStringLiteral("show"), QStringLiteral("--json")});
+    for (const ProgramRun& outcome : {text, json}) {
         EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
         EXPECT_FALSE(outcome.out.contains(QStringLiteral("hunter2")));
         EXPECT_FALSE(outcome.out.contains(stored(QStringLiteral("Password"))));
@@ -156,7 +145,7 @@ TEST_F(SettingsCommandTest, ShowPrintsTheSettingsButNeverThePassword) {
 TEST_F(SettingsCommandTest, ShowEscapesControlCharactersOfNamesAndPaths) {
     ASSERT_EQ(settings({"set", "--user", "A\x1b[2J", "--use-db", "/p/\x1b]0;t\x07.mdb"}).exitCode,
               0);
-    const Outcome text = settings({QStringLiteral("show")});
+    const ProgramRun text = settings({QStringLiteral("show")});
     EXPECT_EQ(text.exitCode, 0);
     EXPECT_FALSE(text.out.contains(QChar(0x1b)));
     EXPECT_FALSE(text.out.contains(QChar(0x07)));
@@ -165,7 +154,7 @@ TEST_F(SettingsCommandTest, ShowEscapesControlCharactersOfNamesAndPaths) {
 }
 
 TEST_F(SettingsCommandTest, ShowOnAMissingKeyShowsTheRunsDefaultsAndWritesNothing) {
-    const Outcome json = settings({QStringLiteral("show"), QStringLiteral("--json")});
+    const ProgramRun json = settings({QStringLiteral("show"), QStringLiteral("--json")});
     EXPECT_EQ(json.exitCode, 0);
     const QJsonObject shown = QJsonDocument::fromJson(json.out.toUtf8()).object();
     EXPECT_FALSE(shown.value("keyExists").toBool());
@@ -188,7 +177,7 @@ TEST_F(SettingsCommandTest, BadOptionsStopWithAnErrorAndChangeNothing) {
         {},
     };
     for (const QStringList& arguments : cases) {
-        const Outcome outcome = settings(arguments);
+        const ProgramRun outcome = settings(arguments);
         EXPECT_EQ(outcome.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("error: "))) << outcome.err.toStdString();
     }
@@ -199,7 +188,7 @@ TEST_F(SettingsCommandTest, UnreadableSettingsStopBothActions) {
     registry_.createKey(Hive::CurrentUser, kKey);
     registry_.writeString(Hive::CurrentUser, kKey, QStringLiteral("Password"),
                           QStringLiteral("ZZ"));
-    const Outcome set =
+    const ProgramRun set =
         settings({QStringLiteral("set"), QStringLiteral("--user"), QStringLiteral("X")});
     EXPECT_EQ(set.exitCode, 2);
     EXPECT_TRUE(
@@ -207,7 +196,7 @@ TEST_F(SettingsCommandTest, UnreadableSettingsStopBothActions) {
                                           "'Password'")))
         << set.err.toStdString();
     EXPECT_EQ(stored(QStringLiteral("User")), QString());
-    const Outcome show = settings({QStringLiteral("show")});
+    const ProgramRun show = settings({QStringLiteral("show")});
     EXPECT_EQ(show.exitCode, 2);
     EXPECT_TRUE(
         show.err.startsWith(QStringLiteral("error: Error reading preferences Invalid data")))

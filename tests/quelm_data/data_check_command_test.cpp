@@ -1,9 +1,9 @@
 #include "tests/platform/db/data_folder_fixture.h"
+#include "tests/support/program_run.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 namespace quelm::db {
 namespace {
@@ -19,15 +19,11 @@ protected:
     }
 
     int run(const QStringList& arguments, const QByteArray& input = {}) {
-        QProcess process;
-        process.start(quelm::testing::builtProgram(QStringLiteral("quelm-payroll")),
-                      QStringList{QStringLiteral("data")} + arguments);
-        process.write(input);
-        process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(60000));
-        output = QString::fromUtf8(process.readAllStandardOutput());
-        errors = QString::fromUtf8(process.readAllStandardError());
-        return process.exitCode();
+        const quelm::testing::ProgramRun result = quelm::testing::runQuelmPayroll(
+            QStringList{QStringLiteral("data")} + arguments, {.input = input});
+        output = result.out;
+        errors = result.err;
+        return result.exitCode;
     }
 
     QString output;

@@ -12,12 +12,34 @@ namespace {
 constexpr int kProgramWaitMilliseconds = 300000;
 }
 
-ProgramRun runBuiltProgram(const QString& name, const QStringList& arguments) {
-    QProcess process;
+void startBuiltProgram(QProcess& process, const QString& name, const QStringList& arguments,
+                       const RunOptions& options) {
+    process.setWorkingDirectory(options.workingFolder);
+    if (options.environment) {
+        process.setProcessEnvironment(*options.environment);
+    }
     process.start(builtProgram(name), arguments);
-    EXPECT_TRUE(process.waitForFinished(kProgramWaitMilliseconds)) << name.toStdString();
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+    process.write(options.input);
+    process.closeWriteChannel();
+}
+
+ProgramRun runBuiltProgram(const QString& name, const QStringList& arguments,
+                           const RunOptions& options) {
+    QProcess process;
+    startBuiltProgram(process, name, arguments, options);
+    const bool finished = process.waitForFinished(kProgramWaitMilliseconds);
+    EXPECT_TRUE(finished) << name.toStdString() << " still runs";
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    const bool exited = finished && process.exitStatus() == QProcess::NormalExit;
+    return {exited ? process.exitCode() : -1, QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+ProgramRun runQuelmPayroll(const QStringList& arguments, const RunOptions& options) {
+    return runBuiltProgram(QStringLiteral("quelm-payroll"), arguments, options);
 }
 
 }  // namespace quelm::testing

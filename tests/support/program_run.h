@@ -1,18 +1,41 @@
 #pragma once
 
+#include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+class QProcess;
+
 namespace quelm::testing {
 
+// How a test starts a program: what it reads on standard input (closed after it), the folder it
+// starts in (the test's own when empty) and its environment (the test's own when unset). Each
+// member has its initializer so that a test names only the ones it sets ({.input = "..."}).
+struct RunOptions {
+    QByteArray input{};
+    QString workingFolder{};
+    std::optional<QProcessEnvironment> environment{};
+};
+
+// What a run left: its exit status (-1 when it did not exit by itself) and both outputs.
 struct ProgramRun {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-// Runs a program built by this project to its end, as a user would start it, with this test's
-// environment.
-ProgramRun runBuiltProgram(const QString& name, const QStringList& arguments);
+// Starts a program built by this project, as a user would start it, and leaves it running.
+void startBuiltProgram(QProcess& process, const QString& name, const QStringList& arguments,
+                       const RunOptions& options = {});
+
+// Runs a program built by this project to its end.
+ProgramRun runBuiltProgram(const QString& name, const QStringList& arguments,
+                           const RunOptions& options = {});
+
+// Runs the built quelm-payroll to its end, as a script would.
+ProgramRun runQuelmPayroll(const QStringList& arguments, const RunOptions& options = {});
 
 }  // namespace quelm::testing

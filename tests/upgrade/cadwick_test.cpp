@@ -1,13 +1,14 @@
 // The upgrade program as installers start it: console messages, answers and exit status; and
 // its status window.
 #include "tests/support/full_disk.h"
+#include "tests/support/program_run.h"
 #include "tests/upgrade/upgrade_fixture.h"
 #include "upgrade/cadwick/main_frm.h"
 
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTimer>
@@ -27,7 +28,6 @@ protected:
 
     int runCadwick(const QStringList& arguments, const QByteArray& answers = {},
                    const QString& program = QStringLiteral("Cadwick")) {
-        QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QUELM_MESSAGES"), QStringLiteral("console"));
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -40,11 +40,10 @@ protected:
         if (!answers.isNull()) {
             environment.insert(QStringLiteral("QUELM_ANSWERS"), QString::fromUtf8(answers));
         }
-        process.setProcessEnvironment(environment);
-        process.start(quelm::testing::builtProgram(program), arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        errors = QString::fromUtf8(process.readAllStandardError());
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        const quelm::testing::ProgramRun run =
+            quelm::testing::runBuiltProgram(program, arguments, {.environment = environment});
+        errors = run.err;
+        return run.exitCode;
     }
 
     QString errors;

@@ -1,6 +1,7 @@
 // The upgrade program killed at random points of a full run: whatever the moment, every old file
 // is whole in the data folder or its backup "tmp", every new file whole in the upgrade folder or
 // the data folder, and the recovery that docs/upgrade.md gives brings the old data back.
+#include "tests/support/program_run.h"
 #include "tests/upgrade/upgrade_fixture.h"
 
 #include <QDir>
@@ -51,9 +52,9 @@ protected:
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QUELM_MESSAGES"), QStringLiteral("console"));
-        process.setProcessEnvironment(environment);
-        process.start(quelm::testing::builtProgram(QStringLiteral("Cadwick")),
-                      {QStringLiteral("/qmupg"), fresh()});
+        quelm::testing::startBuiltProgram(process, QStringLiteral("Cadwick"),
+                                          {QStringLiteral("/qmupg"), fresh()},
+                                          {.environment = environment});
         EXPECT_TRUE(process.waitForStarted());
         while (!process.waitForFinished(0)) {
             if (moment()) {

@@ -4,9 +4,9 @@
 #include "export/rate_mapping.h"
 #include "platform/profile/profile_file.h"
 #include "platform/ui/scripted_message_seam.h"
-#include "tests/export/command_run.h"
 #include "tests/export/payroll_data_fixture.h"
 #include "tests/support/link_stand_in_test.h"
+#include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
 
@@ -600,7 +600,7 @@ TEST_P(PeriodChoiceAgreementTest, TheDialogAndTheCommandLineChooseAlike) {
         arguments << QStringLiteral("--from") << QLatin1String(row.from) << QStringLiteral("--to")
                   << QLatin1String(row.to);
     }
-    const testing::CommandResult result = testing::runQuelmPayroll(arguments);
+    const quelm::testing::ProgramRun result = quelm::testing::runQuelmPayroll(arguments);
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const QJsonObject printed = QJsonDocument::fromJson(result.out.toUtf8()).object();
     Chosen onCommandLine{printed.value(QStringLiteral("from")).toString(),

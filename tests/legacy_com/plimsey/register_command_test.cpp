@@ -1,25 +1,22 @@
 #include "platform/library/deliverable_library.h"
 #include "platform/registry/registry.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <sys/stat.h>
 
 namespace quelm::legacy {
 namespace {
 
+using quelm::testing::ProgramRun;
+
 const QString kServerKey =
     QStringLiteral("CLSID\\{7CE61A7A-9480-4E74-B22F-23CBAAEEB295}\\InprocServer32");
-
-struct Outcome {
-    int exitCode = -1;
-    QString stderrText;
-};
 
 // `quelm-payroll register` as the upgrade program starts it, with the test's own registry.
 class RegisterCommandTest : public quelm::testing::TempFolderTest {
@@ -28,12 +25,8 @@ protected:
         return quelm::testing::builtProgram(DeliverableLibrary::fileNameOf(name));
     }
 
-    Outcome run(const QStringList& arguments) const {
-        QProcess process;
-        process.start(quelm::testing::builtProgram(QStringLiteral("quelm-payroll")),
-                      QStringList{QStringLiteral("register")} + arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    static ProgramRun run(const QStringList& arguments) {
+        return quelm::testing::runQuelmPayroll(QStringList{QStringLiteral("register")} + arguments);
     }
 
     std::optional<QString> registeredPath() const {
@@ -45,15 +38,15 @@ protected:
 
 TEST_F(RegisterCommandTest, RegistersAndUnregistersTheLibraryAtItsPath) {
     const QString plimsey = builtLibrary(QStringLiteral("Plimsey"));
-    const Outcome registered = run({plimsey});
-    EXPECT_EQ(registered.exitCode, 0) << registered.stderrText.toStdString();
-    EXPECT_EQ(registered.stderrText,
+    const ProgramRun registered = run({plimsey});
+    EXPECT_EQ(registered.exitCode, 0) << registered.err.toStdString();
+    EXPECT_EQ(registered.err,
               QStringLiteral("information: DllRegisterServer in %1 succeeded.\n").arg(plimsey));
     EXPECT_EQ(registeredPath(), plimsey);
 
-    const Outcome unregistered = run({QStringLiteral("--unregister"), plimsey});
-    EXPECT_EQ(unregistered.exitCode, 0) << unregistered.stderrText.toStdString();
-    EXPECT_EQ(unregistered.stderrText,
+    const ProgramRun unregistered = run({QStringLiteral("--unregister"), plimsey});
+    EXPECT_EQ(unregistered.exitCode, 0) << unregistered.err.toStdString();
+    EXPECT_EQ(unregistered.err,
               QStringLiteral("information: DllUnregisterServer in %1 succeeded.\n").arg(plimsey));
     EXPECT_FALSE(registry.keyExists(Hive::ClassesRoot, QStringLiteral("Plimsey.PayrollSDO")));
 }
@@ -90,10 +83,10 @@ TEST_F(RegisterCommandTest, WhatCannotBeRegisteredIsAnError) {
     };
     for (const auto& refused : kCases) {
         SCOPED_TRACE(refused.name);
-        const Outcome outcome = run(refused.arguments);
+        const ProgramRun outcome = run(refused.arguments);
         EXPECT_EQ(outcome.exitCode, 2);
-        EXPECT_TRUE(outcome.stderrText.startsWith(QStringLiteral("error: ") + refused.error))
-            << outcome.stderrText.toStdString();
+        EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("error: ") + refused.error))
+            << outcome.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(registry.hiveFile(Hive::ClassesRoot)));
 }
@@ -101,9 +94,9 @@ TEST_F(RegisterCommandTest, WhatCannotBeRegisteredIsAnError) {
 TEST_F(RegisterCommandTest, AFailingRegistrationReportsItsStatus) {
     const QString plimsey = builtLibrary(QStringLiteral("Plimsey"));
     writeFile(QStringLiteral("registry/HKEY_CLASSES_ROOT.reg"), "not a hive");
-    const Outcome outcome = run({plimsey});
+    const ProgramRun outcome = run({plimsey});
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_EQ(outcome.stderrText,
+    EXPECT_EQ(outcome.err,
               QStringLiteral("error: DllRegisterServer in %1 failed with status 0x80040201\n")
                   .arg(plimsey));
 }

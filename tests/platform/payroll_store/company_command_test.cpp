@@ -1,4 +1,5 @@
 #include "tests/platform/payroll_store/store_fixture.h"
+#include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
 
@@ -6,27 +7,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 namespace quelm::payroll::testing {
 namespace {
 
+using quelm::testing::ProgramRun;
+
 class CompanyCommandTest : public quelm::testing::TempFolderTest {
 protected:
-    struct Run {
-        int exitCode;
-        QByteArray out;
-        QString err;
-    };
-
-    Run run(const QStringList& arguments) {
-        QProcess program;
-        program.setWorkingDirectory(root());
-        program.start(quelm::testing::builtProgram(QStringLiteral("quelm-payroll")),
-                      QStringList{QStringLiteral("company")} + arguments);
-        EXPECT_TRUE(program.waitForFinished(60000));
-        return {program.exitCode(), program.readAllStandardOutput(),
-                QString::fromUtf8(program.readAllStandardError())};
+    ProgramRun run(const QStringList& arguments) const {
+        return quelm::testing::runQuelmPayroll(QStringList{QStringLiteral("company")} + arguments,
+                                               {.workingFolder = root()});
     }
 
     QStringList files() const { return QDir(root()).entryList(QDir::Files | QDir::Hidden); }
@@ -47,11 +38,11 @@ constexpr char kCompany[] = R"({
 
 TEST_F(CompanyCommandTest, CreateThenShowRoundTripsTheCompany) {
     writeFile(QStringLiteral("company.json"), kCompany);
-    const Run created = run({QStringLiteral("create"), QStringLiteral("payroll.mdb"),
-                             QStringLiteral("--from"), QStringLiteral("company.json")});
+    const ProgramRun created = run({QStringLiteral("create"), QStringLiteral("payroll.mdb"),
+                                    QStringLiteral("--from"), QStringLiteral("company.json")});
     ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
 
-    const Run shown =
+    const ProgramRun shown =
         run({QStringLiteral("show"), QStringLiteral("payroll.mdb"), QStringLiteral("--json")});
     ASSERT_EQ(shown.exitCode, 0) << shown.err.toStdString();
     QJsonDocument expected = QJsonDocument::fromJson(kCompany);
@@ -59,7 +50,7 @@ TEST_F(CompanyCommandTest, CreateThenShowRoundTripsTheCompany) {
     company[QStringLiteral("users")] =
         QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("MANAGER")}},
                    QJsonObject{{QStringLiteral("name"), QStringLiteral("PAYROLL")}}};
-    EXPECT_EQ(QJsonDocument::fromJson(shown.out), QJsonDocument(company));
+    EXPECT_EQ(QJsonDocument::fromJson(shown.out.toUtf8()), QJsonDocument(company));
     EXPECT_FALSE(shown.out.contains("pw1"));
 }
 
@@ -68,7 +59,7 @@ TEST_F(CompanyCommandTest, AnExistingStoreIsReplacedOnlyWithForce) {
     const QStringList create = {QStringLiteral("create"), QStringLiteral("payroll.mdb"),
                                 QStringLiteral("--from"), QStringLiteral("company.json")};
     ASSERT_EQ(run(create).exitCode, 0);
-    const Run refused = run(create);
+    const ProgramRun refused = run(create);
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_EQ(refused.err,
               QStringLiteral("error: payroll.mdb already exists; add --force to replace it\n"));
@@ -79,8 +70,8 @@ TEST_F(CompanyCommandTest, AFaultyFormIsNamedAndLeavesNoFile) {
     QByteArray faulty = kCompany;
     faulty.replace("\"reference\": 3,", "\"reference\": 1,");
     writeFile(QStringLiteral("company.json"), faulty);
-    const Run refused = run({QStringLiteral("create"), QStringLiteral("payroll.mdb"),
-                             QStringLiteral("--from"), QStringLiteral("company.json")});
+    const ProgramRun refused = run({QStringLiteral("create"), QStringLiteral("payroll.mdb"),
+                                    QStringLiteral("--from"), QStringLiteral("company.json")});
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_EQ(refused.err, QStringLiteral("error: company.json: employees[2].reference: 1 is "
                                           "already the reference of employees[0]\n"));
@@ -107,7 +98,7 @@ TEST_F(CompanyCommandTest, ShowNamesWhatItCannotRead) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.arguments.join(' ').toStdString());
-        const Run refused = run(test.arguments);
+        const ProgramRun refused = run(test.arguments);
         EXPECT_EQ(refused.exitCode, 2);
         EXPECT_EQ(refused.err, test.error);
     }
@@ -124,7 +115,7 @@ TEST_F(CompanyCommandTest, ShowPrintsControlCharactersEscapedAndNumbersInFull) {
                    QStringLiteral("--from"), QStringLiteral("company.json")})
                   .exitCode,
               0);
-    const Run shown = run({QStringLiteral("show"), QStringLiteral("payroll.mdb")});
+    const ProgramRun shown = run({QStringLiteral("show"), QStringLiteral("payroll.mdb")});
     EXPECT_EQ(shown.exitCode, 0);
     EXPECT_EQ(shown.out,
               "users: M\\x07\n"
