@@ -12,6 +12,7 @@
 #include "export/period_choice.h"
 #include "export/rate_mapping.h"
 #include "export/t_payroll_lnk.h"
+#include "platform/db/database_aliases.h"
 #include "platform/db/engine_error.h"
 #include "platform/db/session.h"
 #include "platform/ui/console_message_seam.h"
@@ -86,8 +87,9 @@ qint32 wholeNumber(const CommandLine& line, const QString& name) {
 // nullopt when help was asked for.
 std::optional<ExportOptions> parseOptions(const QStringList& arguments) {
     CommandLine line(kExportUsage);
-    line.addOption(QStringLiteral("data"), QStringLiteral("the data folder"),
-                   QStringLiteral("DIR"));
+    line.addOption(QStringLiteral("data"),
+                   QStringLiteral("the data folder, or an alias of QUELMDB.INI"),
+                   QStringLiteral("DIR|ALIAS"));
     line.addOption(QStringLiteral("from"), QStringLiteral("the first day"),
                    QLatin1String(kDateForms));
     line.addOption(QStringLiteral("to"), QStringLiteral("the last day"), QLatin1String(kDateForms));
@@ -257,17 +259,25 @@ int runExportCommand(const QStringList& arguments) {
         return kDone;
     }
     ExportOptions options = *parsed;
-    if (!QFileInfo(options.dataFolder).isDir()) {
+    // An alias of the alias file names a server database; anything else a folder.
+    const bool alias = db::isDatabaseAlias(options.dataFolder);
+    if (!alias && !QFileInfo(options.dataFolder).isDir()) {
         throw Error(QStringLiteral("the data folder '%1' does not exist").arg(options.dataFolder));
     }
-    options.dataFolder = QDir(options.dataFolder).absolutePath();
-    const exporting::PayrollSettings settings = exporting::readPayrollSettings(options.dataFolder);
+    if (!alias) {
+        options.dataFolder = QDir(options.dataFolder).absolutePath();
+    }
+    // The file goes to the data folder unless QUELM.INI says otherwise; a server has no folder
+    // here, so the file goes to the current one.
+    const exporting::PayrollSettings settings =
+        exporting::readPayrollSettings(alias ? QDir::currentPath() : options.dataFolder);
     const QChar companyId = companyIdOf(options, settings);
     const QString outputDirectory = options.outputDirectory.value_or(settings.outputDirectory);
     exporting::LoadRates();
     exporting::checkRateCodes(exporting::RateCodes);
 
     db::Session session;
+    db::addDatabaseAliases(session);
     ExportConsoleSeam messages;
     exporting::GroupList groups;
     QList<TGroup*> selected;

@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 #include "common/error.h"
 #include "common/export_abi.h"
+#include "platform/db/database_aliases.h"
 #include "platform/library/deliverable_library.h"
 
 #include <QDir>
@@ -45,8 +46,9 @@ std::optional<QString> missingDisplay() {
 
 int runGuiCommand(const QStringList& arguments) {
     CommandLine line(kGuiUsage);
-    line.addOption(QStringLiteral("data"), QStringLiteral("the data folder"),
-                   QStringLiteral("DIR"));
+    line.addOption(QStringLiteral("data"),
+                   QStringLiteral("the data folder, or an alias of QUELMDB.INI"),
+                   QStringLiteral("DIR|ALIAS"));
     if (!line.parse(arguments)) {
         return kDone;
     }
@@ -55,13 +57,15 @@ int runGuiCommand(const QStringList& arguments) {
         line.refuse(QStringLiteral("gui needs --data"));
     }
     const QString given = line.value(QStringLiteral("data"));
-    if (!QFileInfo(given).isDir()) {
+    // An alias of the alias file is passed on as it is, as the main program passes its alias.
+    const bool alias = db::isDatabaseAlias(given);
+    if (!alias && !QFileInfo(given).isDir()) {
         throw Error(QStringLiteral("the data folder '%1' does not exist").arg(given));
     }
     if (const auto missing = missingDisplay()) {
         throw Error(*missing);
     }
-    const QString folder = QDir(given).absolutePath();
+    const QString folder = alias ? given : QDir(given).absolutePath();
     const DeliverableLibrary library(QStringLiteral("Ostrum"));
     if (library.handle() == 0) {
         throw Error(

@@ -9,11 +9,13 @@
 #include "export/period_choice.h"
 #include "export/rate_mapping.h"
 #include "export/t_payroll_lnk.h"
+#include "platform/db/database_aliases.h"
 #include "platform/db/session.h"
 #include "platform/ui/message_seam.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -354,6 +356,7 @@ void TPayrollSel::RunExport() {
 void TPayrollSel::readYearsAndGroups() {
     db::Session session;
     try {
+        db::addDatabaseAliases(session);
         years_ = readPayrollYears(session, messages_, dataFolder_);
     } catch (const std::exception&) {
         messages_.error(QStringLiteral("Payroll SysYear DB Exception"));
@@ -392,7 +395,9 @@ void TPayrollSel::selectFirstKind() {
 }
 
 void TPayrollSel::ReadIniSettings() {
-    const PayrollSettings settings = readPayrollSettings(dataFolder_);
+    // A server database has no folder here: its file goes to the current one by default.
+    const PayrollSettings settings =
+        readPayrollSettings(db::isDatabaseAlias(dataFolder_) ? QDir::currentPath() : dataFolder_);
     companyId_ = settings.companyId;
     outputDirectory_ = settings.outputDirectory;
     savedPeriodNumber_ = settings.periodNumber;
@@ -645,6 +650,7 @@ void TPayrollSel::exportAndHandOff() {
     const QList<TGroup*> selected = CollectGroups();
     const TExportRequest request = exportRequest();
     db::Session session;
+    db::addDatabaseAliases(session);
     WindowProgressView view(messages_, this);
     TPayrollLnk engine({session, messages_, view, dataFolder_, companyId_, outputDirectory_});
     if (engine.Execute(selected, request)) {

@@ -125,6 +125,18 @@ QString profileFilePath(const QString& fileName) {
     return folder.filePath(name);
 }
 
+std::optional<ProfileText> readProfileLines(const QString& path) {
+    QString failure;
+    std::optional<EncodedProfile> profile = readProfile(path, failure);
+    if (!failure.isEmpty()) {
+        throw unreadableFile(path, failure);
+    }
+    if (!profile) {
+        return std::nullopt;
+    }
+    return profile->text;
+}
+
 ProfileFile::ProfileFile(const QString& fileName) : fileName_(fileName) {}
 
 QString ProfileFile::path() const {

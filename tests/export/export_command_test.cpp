@@ -141,6 +141,19 @@ TEST_F(ExportCommandTest, AMissingGroupTableIsNamed) {
     EXPECT_TRUE(result.err.contains(QStringLiteral("groupdt.db"))) << result.err.toStdString();
 }
 
+// The session knows every alias, so a faulty alias file stops a folder's export too, before
+// anything is written, and the password it holds is never shown.
+TEST_F(ExportCommandTest, AFaultyAliasFileStopsTheExportNamingItsLine) {
+    writeFile(QStringLiteral("windows/QUELMDB.INI"), "[QSRV]\r\nPassword=hunter2\r\n");
+    const ProgramRun result = runExport(words({"--no-link"}));
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.startsWith(QStringLiteral("error: The alias file %1, line 2: ")
+                                          .arg(path(QStringLiteral("windows/QUELMDB.INI")))))
+        << result.err.toStdString();
+    EXPECT_FALSE(result.err.contains(QLatin1String("hunter2")));
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/APAY.TXT")));
+}
+
 TEST_F(ExportCommandTest, DatesAreTakenInEitherForm) {
     const ProgramRun result = runQuelmPayroll(
         words({"export", "--data"}) + QStringList{folder()} +
