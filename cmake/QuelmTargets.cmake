@@ -70,14 +70,22 @@ function(quelm_shared_library target)
 endfunction()
 
 # One GoogleTest program per source folder, registered with ctest. Widget tests run offscreen and
-# every test gets a registry and a Windows folder of its own through the fixtures.
+# every test gets a registry and a Windows folder of its own through the fixtures. SERVER: its tests
+# also run against the private database server that the fixture "mariadb" starts
+# (tests/CMakeLists.txt), whose socket and login they find in the environment.
 function(quelm_test target)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "SERVER" "" "SOURCES;LINKS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} quelm_test_support GTest::gtest)
     add_dependencies(${target} quelm_test_fixtures)
+    set(environment
+        "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1")
+    set(server_properties "")
+    if(ARG_SERVER AND QUELM_TEST_SERVER_ENVIRONMENT)
+        string(APPEND environment ";${QUELM_TEST_SERVER_ENVIRONMENT}")
+        set(server_properties FIXTURES_REQUIRED mariadb)
+    endif()
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT
-            "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1")
+        PROPERTIES ENVIRONMENT "${environment}" ${server_properties})
 endfunction()
