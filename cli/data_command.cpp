@@ -1,9 +1,13 @@
 #include "cli/data_command.h"
 
 #include "cli/command_line.h"
+#include "common/error.h"
 #include "platform/db/data_folder_check.h"
+#include "platform/db/database_aliases.h"
 #include "platform/db/engine_error.h"
 #include "platform/db/session.h"
+#include "platform/ui/console_message_seam.h"
+#include "quelm_data/data_copy.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,11 +120,83 @@ int runCheck(const QStringList& arguments) {
     return allOpened ? kDone : kDoneWithRefusals;
 }
 
+// Where the copy goes: an alias names its server database; any other name a folder, made when
+// missing.
+QString databaseNamed(const QString& given, bool target) {
+    if (db::isDatabaseAlias(given)) {
+        return given;
+    }
+    if (target && !QDir().mkpath(given)) {
+        throw Error(QStringLiteral("cannot make the data folder '%1'").arg(given));
+    }
+    if (!QFileInfo(given).isDir()) {
+        throw Error(QStringLiteral("the data folder '%1' does not exist").arg(given));
+    }
+    return QDir(given).absolutePath();
+}
+
+int runCopy(const QStringList& arguments) {
+    CommandLine line(kDataUsage);
+    line.addOption(QStringLiteral("from"),
+                   QStringLiteral("the data folder or alias of QUELMDB.INI to copy"),
+                   QStringLiteral("DIR|ALIAS"));
+    line.addOption(QStringLiteral("to"),
+                   QStringLiteral("the alias or data folder (made when missing) to copy into"),
+                   QStringLiteral("ALIAS|DIR"));
+    line.addOption(QStringLiteral("replace"),
+                   QStringLiteral("drop the rows of target tables that already hold some"));
+    line.addOption(QStringLiteral("json"), QStringLiteral("print the tables copied as JSON"));
+    if (!line.parse(arguments)) {
+        return kDone;
+    }
+    line.refuseExtraWords();
+    if (!line.isSet(QStringLiteral("from")) || !line.isSet(QStringLiteral("to"))) {
+        line.refuse(QStringLiteral("data copy needs --from and --to"));
+    }
+    db::Session session;
+    db::addDatabaseAliases(session);
+    const QString from = databaseNamed(line.value(QStringLiteral("from")), false);
+    const QString to = databaseNamed(line.value(QStringLiteral("to")), true);
+    if (from.compare(to, Qt::CaseInsensitive) == 0) {
+        line.refuse(QStringLiteral("data copy needs another --to than --from"));
+    }
+    QTextStream err(stderr);
+    ConsoleMessageSeam messages;
+    const QList<data::CopiedTable> copied = data::copyDatabase(
+        session, messages, from, to, line.isSet(QStringLiteral("replace")),
+        [&err](const QString& table, qint64 done, qint64 rows) {
+            err << table << ": " << done << " of " << rows << " rows" << Qt::endl;
+        });
+    QTextStream out(stdout);
+    if (line.isSet(QStringLiteral("json"))) {
+        QJsonArray tables;
+        for (const data::CopiedTable& table : copied) {
+            tables.append(
+                QJsonObject{{QStringLiteral("from"), table.from},
+                            {QStringLiteral("to"), table.to},
+                            {QStringLiteral("rows"), table.rows},
+                            {QStringLiteral("checksum"), QString::fromLatin1(table.checksum)}});
+        }
+        out << QJsonDocument(QJsonObject{{QStringLiteral("from"), from},
+                                         {QStringLiteral("to"), to},
+                                         {QStringLiteral("tables"), tables}})
+                   .toJson(QJsonDocument::Indented);
+    } else {
+        for (const data::CopiedTable& table : copied) {
+            out << table.from << " -> " << table.to << ": " << table.rows
+                << (table.rows == 1 ? " row, checksum " : " rows, checksum ") << table.checksum
+                << '\n';
+        }
+    }
+    out.flush();
+    return kDone;
+}
+
 }  // namespace
 
 int runDataCommand(const QStringList& arguments) {
     try {
-        return runAction(arguments, kDataUsage, {{"check", runCheck}});
+        return runAction(arguments, kDataUsage, {{"check", runCheck}, {"copy", runCopy}});
     } catch (const db::EngineError& error) {
         QTextStream(stderr) << "error: " << error.text() << Qt::endl;
         return kStopped;
