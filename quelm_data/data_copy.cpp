@@ -47,7 +47,10 @@ db::TableDefinition definitionOf(const db::TableSchema& schema) {
     definition.fields = QList<db::FieldDefinition>(schema.columns.begin(), schema.columns.end());
     definition.primaryKey = namesOf(schema.primaryKey);
     for (const db::IndexInfo& index : schema.indexes) {
-        definition.indexes.append({index.name, namesOf(index.columns)});
+        // The file's own index of its primary key comes with the key.
+        if (!index.name.startsWith(QLatin1String("sqlite_"))) {
+            definition.indexes.append({index.name, namesOf(index.columns)});
+        }
     }
     return definition;
 }
