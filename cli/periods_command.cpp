@@ -5,6 +5,7 @@
 #include "common/error.h"
 #include "export/group.h"
 #include "export/period_choice.h"
+#include "platform/db/database_aliases.h"
 #include "platform/db/field.h"
 #include "platform/db/session.h"
 #include "platform/ui/console_message_seam.h"
@@ -53,8 +54,9 @@ int wholeNumber(const CommandLine& line, const QString& option) {
 // nullopt when help was asked for.
 std::optional<PeriodsArguments> readArguments(const QStringList& words) {
     CommandLine line(kPeriodsUsage);
-    line.addOption(QStringLiteral("data"), QStringLiteral("the data folder"),
-                   QStringLiteral("DIR"));
+    line.addOption(QStringLiteral("data"),
+                   QStringLiteral("the data folder, or an alias of QUELMDB.INI"),
+                   QStringLiteral("DIR|ALIAS"));
     line.addOption(QStringLiteral("group"),
                    QStringLiteral("the group (default: the first of groupdt.db)"),
                    QStringLiteral("N"));
@@ -105,13 +107,15 @@ struct PeriodsReport {
 };
 
 PeriodsReport workOut(const PeriodsArguments& arguments) {
-    if (!QFileInfo(arguments.folder).isDir()) {
+    const bool alias = db::isDatabaseAlias(arguments.folder);
+    if (!alias && !QFileInfo(arguments.folder).isDir()) {
         throw Error(QStringLiteral("the data folder '%1' does not exist").arg(arguments.folder));
     }
     db::Session session;
+    db::addDatabaseAliases(session);
     ConsoleMessageSeam messages;
     data::TTATable table(session, messages);
-    table.SetDatabaseName(QDir(arguments.folder).absolutePath());
+    table.SetDatabaseName(alias ? arguments.folder : QDir(arguments.folder).absolutePath());
     table.SetTableName(QStringLiteral("groupdt.db"));
     table.Open();
 

@@ -5,7 +5,7 @@
 namespace quelm::cli {
 
 inline constexpr char kPeriodsUsage[] =
-    "periods --data DIR [--group N] [--year Y | --date DD/MM/YYYY|YYYY-MM-DD] [--json]";
+    "periods --data DIR|ALIAS [--group N] [--year Y | --date DD/MM/YYYY|YYYY-MM-DD] [--json]";
 
 // quelm-payroll periods: a group's pay year and the dates of its periods, as the export dialog
 // works them out. The group defaults to the first of the group detail table; the date to

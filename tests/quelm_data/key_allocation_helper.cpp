@@ -1,8 +1,9 @@
-// Usage: key_allocation_helper FOLDER TABLE COUNT
+// Usage: key_allocation_helper FOLDER|ALIAS TABLE COUNT
 // Another program adding records: appends COUNT records to TABLE through the table component,
 // each with a key from the folder's key table, and prints each record's key (field 0) on a line.
 // Busy prompts are answered Retry.
 #include "common/error.h"
+#include "platform/db/database_aliases.h"
 #include "platform/db/engine_error.h"
 #include "platform/db/session.h"
 #include "platform/ui/console_message_seam.h"
@@ -17,13 +18,14 @@ int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 4) {
-        std::fputs("usage: key_allocation_helper FOLDER TABLE COUNT\n", stderr);
+        std::fputs("usage: key_allocation_helper FOLDER|ALIAS TABLE COUNT\n", stderr);
         return 2;
     }
     quelm::db::Session session;
     quelm::ConsoleMessageSeam messages;
     quelm::data::TTATable table(session, messages);
     try {
+        quelm::db::addDatabaseAliases(session);
         table.SetDatabaseName(arguments.at(1));
         table.SetTableName(arguments.at(2));
         table.SetAutoIncDB(QStringLiteral("dbinc.db"));
