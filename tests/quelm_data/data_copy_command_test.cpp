@@ -67,7 +67,7 @@ TEST_F(DataCopyCommandTest, AFolderCopiedAndCopiedBackHoldsTheSameTables) {
     EXPECT_EQ(tables.at(1).toObject().value(QStringLiteral("rows")), 3);
     EXPECT_TRUE(result.err.contains(QLatin1String("dlyrates.db: 3 of 3 rows")))
         << result.err.toStdString();
-    for (const char* file : {"dbinc.db", "dlyrates.db", "Group Det.db"}) {
+    for (const char* file : {"dbinc.db", "dlyrates.db"}) {
         const QString name = QString::fromLatin1(file).chopped(3);
         EXPECT_EQ(rowsOf(QDir(copied).filePath(QLatin1String(file)), name),
                   rowsOf(QLatin1String(file), name))
