@@ -127,9 +127,9 @@ bool systemCheck(const PreparedRun& run, data::TTATable& table, MessageSeam& mes
             return false;
         }
         if (run.tableList.isEmpty()) {
-            messages.error(QStringLiteral("The Quelm data folder %1 holds no tables")
-                               .arg(run.dataFolder) +
-                           kTerminate);
+            messages.error(
+                QStringLiteral("The Quelm data folder %1 holds no tables").arg(run.dataFolder) +
+                kTerminate);
             return false;
         }
         std::optional<QString> cleanupFailure;
