@@ -102,11 +102,12 @@ std::optional<LinkSettings> checkSettings(const Registry& registry, QList<Doctor
             checks.append(failing(name, missing.join(QStringLiteral(", ")), kSettingsFix));
             return std::nullopt;
         }
-        checks.append(ok(name, QStringLiteral("user %1, company %2, positions %3, %4, %5")
-                                   .arg(settings.user, settings.dbFile)
-                                   .arg(settings.empNoPos)
-                                   .arg(settings.ratePos)
-                                   .arg(settings.hoursPos)));
+        checks.append(
+            ok(name, QStringLiteral("user %1, company %2, EmpNoPos %3, RatePos %4, HoursPos %5")
+                         .arg(settings.user, settings.dbFile)
+                         .arg(settings.empNoPos)
+                         .arg(settings.ratePos)
+                         .arg(settings.hoursPos)));
         return settings;
     } catch (const Error& error) {
         checks.append(failing(name, error.text(), kSettingsFix));
