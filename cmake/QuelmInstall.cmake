@@ -3,6 +3,7 @@
 #   lib/quelm/                 the programs and the deliverable libraries, side by side
 #   bin/                       a link to each program in lib/quelm/
 #   share/doc/quelm-payroll/   README.md and docs/
+#   share/applications/, share/icons/hicolor/, share/metainfo/   menu entries, icon, AppStream
 # A library loaded by its bare name ("Vantrel") is looked for in the running program's own folder
 # first (platform/library). That folder is where the program file really is, links followed, so
 # the programs live in lib/quelm/ beside the libraries and bin/ only points at them.
@@ -26,6 +27,28 @@ foreach(library IN LISTS quelm_installed_libraries)
         install(TARGETS ${library} LIBRARY DESTINATION ${QUELM_INSTALL_DIR})
     endif()
 endforeach()
+
+# A menu entry for each window a person starts by hand, with the program it needs; the
+# developer tools' entries are NoDisplay, so that no clerk's menu shows them. The icon's PNG sizes
+# are rendered from its SVG by scripts/render-icons.
+if(QUELM_GUI)
+    set(quelm_menu_entries
+        Ostrum quelm-payroll-export
+        Vantrel quelm-payroll-link-setup
+        Ferrobin quelm-payroll-remote-link
+        Trimbo quelm-payroll-test-console
+        Pellory quelm-payroll-pass-tester)
+    while(quelm_menu_entries)
+        list(POP_FRONT quelm_menu_entries target entry)
+        if(TARGET ${target})
+            install(FILES share/applications/${entry}.desktop DESTINATION share/applications)
+        endif()
+    endwhile()
+    install(DIRECTORY share/icons/hicolor DESTINATION share/icons)
+    install(FILES share/icons/quelm-payroll.svg DESTINATION share/icons/hicolor/scalable/apps)
+    install(FILES share/metainfo/invalid.veltran.QuelmPayroll.metainfo.xml
+            DESTINATION share/metainfo)
+endif()
 
 install(FILES README.md DESTINATION share/doc/quelm-payroll)
 install(DIRECTORY docs/ DESTINATION share/doc/quelm-payroll/docs FILES_MATCHING PATTERN "*.md")
