@@ -4,6 +4,8 @@
 #   bin/                       a link to each program in lib/quelm/
 #   share/doc/quelm-payroll/   README.md and docs/
 #   share/applications/, share/icons/hicolor/, share/metainfo/   menu entries, icon, AppStream
+#   share/man/man1/            a manual page per program (cmake/QuelmPackageFiles.cmake)
+#   share/doc/quelm-payroll/   also the copyright file and the changelog
 # A library loaded by its bare name ("Vantrel") is looked for in the running program's own folder
 # first (platform/library). That folder is where the program file really is, links followed, so
 # the programs live in lib/quelm/ beside the libraries and bin/ only points at them.
@@ -50,6 +52,8 @@ if(QUELM_GUI)
             DESTINATION share/metainfo)
 endif()
 
+include(cmake/QuelmPackageFiles.cmake)
+
 install(FILES README.md DESTINATION share/doc/quelm-payroll)
 install(DIRECTORY docs/ DESTINATION share/doc/quelm-payroll/docs FILES_MATCHING PATTERN "*.md")
 
@@ -61,6 +65,10 @@ set(CPACK_PACKAGE_NAME quelm-payroll)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Veltran support <support@veltran.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Quelm payroll link: carries worked hours into the payroll")
+set(CPACK_PACKAGE_DESCRIPTION_FILE ${PROJECT_SOURCE_DIR}/packaging/description.txt)
+# Installed programs and libraries carry no symbols.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/drop_maintainer_scripts.cmake)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
