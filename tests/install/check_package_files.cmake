@@ -36,7 +36,7 @@ file(GLOB package ${packages}/quelm-payroll_*.deb)
 if(NOT status EQUAL 0 OR NOT package)
     fail("cpack made no package (${status}):\n${output}")
 endif()
-execute_process(COMMAND ${lintian_program} --fail-on error,warning --no-tag-display-limit
+execute_process(COMMAND ${lintian_program} --fail-on error,warning --tag-display-limit 0
                         ${package}
                 RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT status EQUAL 0 OR output MATCHES "(^|\n)[EW]: ")
