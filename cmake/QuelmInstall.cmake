@@ -65,6 +65,8 @@ set(CPACK_PACKAGE_NAME quelm-payroll)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Veltran support <support@veltran.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Quelm payroll link: carries worked hours into the payroll")
+# The extended description: lines of at most 80 columns, and no apostrophe, which CPack would
+# write into the control file as "&apos;".
 set(CPACK_PACKAGE_DESCRIPTION_FILE ${PROJECT_SOURCE_DIR}/packaging/description.txt)
 # Installed programs and libraries carry no symbols.
 set(CPACK_STRIP_FILES ON)
