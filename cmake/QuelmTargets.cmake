@@ -76,12 +76,8 @@ function(quelm_test target)
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} quelm_test_support GTest::gtest)
     add_dependencies(${target} quelm_test_fixtures)
-    set(environment
-        "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1")
-    # One value of ENVIRONMENT: unescaped, each variable after the first would be read as a
-    # property name of its own.
-    string(REPLACE ";" "\\;" environment "${environment}")
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${environment}")
+        PROPERTIES ENVIRONMENT
+            "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1")
 endfunction()
