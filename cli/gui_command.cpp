@@ -5,6 +5,7 @@
 #include "common/export_abi.h"
 #include "platform/db/database_aliases.h"
 #include "platform/library/deliverable_library.h"
+#include "upgrade/upgrade_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,51 @@ std::optional<QString> missingDisplay() {
     return std::nullopt;
 }
 
+// The data folder given, else the one the Quelm installation names, as the upgrade reads it.
+QString chosenDataFolder(const CommandLine& line) {
+    if (line.isSet(QStringLiteral("data"))) {
+        return line.value(QStringLiteral("data"));
+    }
+    const QString named = upgrade::readQuelmIniFolders().dataFolder;
+    if (named.isEmpty()) {
+        throw Error(
+            QStringLiteral("gui needs --data DIR, or the Quelm data folder as DBPath in "
+                           "section [DatabaseEngine] of quelm.ini"));
+    }
+    return named;
+}
+
+// Loads `name` by bare name, as the deliverables load each other.
+void loadLibrary(const DeliverableLibrary& library) {
+    if (library.handle() == 0) {
+        throw Error(
+            QStringLiteral("Cannot load %1: %2").arg(library.fileName(), library.lastError()));
+    }
+}
+
+void* entryPointOf(const DeliverableLibrary& library, const char* name) {
+    void* entry = library.entryPoint(name);
+    if (entry == nullptr) {
+        throw Error(QStringLiteral("%1 has no entry point %2: %3")
+                        .arg(library.fileName(), QLatin1String(name), library.lastError()));
+    }
+    return entry;
+}
+
+void showLinkSetup() {
+    const DeliverableLibrary library(QStringLiteral("Vantrel"));
+    loadLibrary(library);
+    reinterpret_cast<PlainEntryPoint>(entryPointOf(library, "LinkSetup"))();
+}
+
+void showExportDialog(const QString& folder) {
+    const DeliverableLibrary library(QStringLiteral("Ostrum"));
+    loadLibrary(library);
+    auto doPayroll = reinterpret_cast<TextEntryPoint>(entryPointOf(library, "DoPayroll"));
+    const LongStringArgument argument(QFile::encodeName(folder));
+    doPayroll(argument.pointer());
+}
+
 }  // namespace
 
 int runGuiCommand(const QStringList& arguments) {
@@ -49,14 +95,22 @@ int runGuiCommand(const QStringList& arguments) {
     line.addOption(QStringLiteral("data"),
                    QStringLiteral("the data folder, or an alias of QUELMDB.INI"),
                    QStringLiteral("DIR|ALIAS"));
+    line.addOption(QStringLiteral("link-setup"), QStringLiteral("the link's setup dialog"));
     if (!line.parse(arguments)) {
         return kDone;
     }
     line.refuseExtraWords();
-    if (!line.isSet(QStringLiteral("data"))) {
-        line.refuse(QStringLiteral("gui needs --data"));
+    if (line.isSet(QStringLiteral("link-setup"))) {
+        if (line.isSet(QStringLiteral("data"))) {
+            line.refuse(QStringLiteral("--link-setup takes no --data"));
+        }
+        if (const auto missing = missingDisplay()) {
+            throw Error(*missing);
+        }
+        showLinkSetup();
+        return kDone;
     }
-    const QString given = line.value(QStringLiteral("data"));
+    const QString given = chosenDataFolder(line);
     // An alias of the alias file is passed on as it is, as the main program passes its alias.
     const bool alias = db::isDatabaseAlias(given);
     if (!alias && !QFileInfo(given).isDir()) {
@@ -65,19 +119,7 @@ int runGuiCommand(const QStringList& arguments) {
     if (const auto missing = missingDisplay()) {
         throw Error(*missing);
     }
-    const QString folder = alias ? given : QDir(given).absolutePath();
-    const DeliverableLibrary library(QStringLiteral("Ostrum"));
-    if (library.handle() == 0) {
-        throw Error(
-            QStringLiteral("Cannot load %1: %2").arg(library.fileName(), library.lastError()));
-    }
-    auto doPayroll = reinterpret_cast<TextEntryPoint>(library.entryPoint("DoPayroll"));
-    if (doPayroll == nullptr) {
-        throw Error(QStringLiteral("%1 has no entry point DoPayroll: %2")
-                        .arg(library.fileName(), library.lastError()));
-    }
-    const LongStringArgument argument(QFile::encodeName(folder));
-    doPayroll(argument.pointer());
+    showExportDialog(alias ? given : QDir(given).absolutePath());
     return kDone;
 }
 
