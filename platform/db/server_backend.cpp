@@ -212,6 +212,9 @@ public:
         // Names quoted as a table file's are; reads see what other programs committed.
         execute(QStringLiteral("SET SESSION sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES')"), {});
         execute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"), {});
+        // Another program's lock is waited for at most as long as a table file's.
+        execute(QStringLiteral("SET SESSION lock_wait_timeout = 10, innodb_lock_wait_timeout = 10"),
+                {});
     }
 
     ~ServerConnectionBackend() override { release(); }

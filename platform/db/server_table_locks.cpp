@@ -2,6 +2,7 @@
 
 #include "platform/db/engine_error.h"
 #include "platform/db/server_connection.h"
+#include "platform/db/table_schema.h"
 #include "platform/sqlite/sql_identifier.h"
 
 namespace quelm::db {
@@ -27,9 +28,12 @@ ServerTableLocks::~ServerTableLocks() {
 
 bool ServerTableLocks::lockTable(bool exclusive) {
     EngineConnection lock = serverConnection(database_, table_);
-    lock.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS quelm_open_locks "
-                       "(name VARCHAR(255) PRIMARY KEY) COLLATE=utf8mb4_bin"));
+    // Made only when missing: even "IF NOT EXISTS" waits for the opens that hold its rows.
+    if (!tableExists(lock, QStringLiteral("quelm_open_locks"))) {
+        lock.execute(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS quelm_open_locks "
+                           "(name VARCHAR(255) PRIMARY KEY) COLLATE=utf8mb4_bin"));
+    }
     // Inserted only when missing: inserting over a row another open holds would wait for it.
     {
         EngineStatement known(lock,

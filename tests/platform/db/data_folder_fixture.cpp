@@ -49,12 +49,16 @@ void DataFolderTest::SetUp() {
     }
 }
 
-void DataFolderTest::TearDown() {
+DataFolderTest::~DataFolderTest() {
     if (onServer()) {
-        serverConnection(serverLogin(), QString())
-            .execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdentifier(serverDatabase_));
+        try {
+            serverConnection(serverLogin(), QString())
+                .execute(QStringLiteral("DROP DATABASE IF EXISTS ") +
+                         quoteIdentifier(serverDatabase_));
+        } catch (const EngineError& error) {
+            ADD_FAILURE() << error.what();
+        }
     }
-    TempFolderTest::TearDown();
 }
 
 void DataFolderTest::useServer() {

@@ -32,8 +32,9 @@ class DataFolderTest : public quelm::testing::TempFolderTest {
 protected:
     // Calls useServer when wantsServer; a test that derives its own SetUp returns when
     // IsSkipped() after it.
+    // The server database is dropped with the fixture, once the test's tables are closed.
+    ~DataFolderTest() override;
     void SetUp() override;
-    void TearDown() override;
     virtual bool wantsServer() const { return false; }
 
     QString folder() const { return path(QStringLiteral("data")); }
@@ -60,12 +61,13 @@ protected:
     // as another program would run it.
     void execute(const QString& fileName, const QString& sql, const QVariantList& values = {});
     QList<QVariantList> select(const QString& fileName, const QString& sql);
+    // The table's name in the database: on a server its physical name (makeTable).
+    QString tableNameIn(const QString& databaseName, const QString& name) const;
 
     Session session;
 
 private:
     static inline const QString kServer = QStringLiteral("QSRV");
-    QString tableNameIn(const QString& databaseName, const QString& name) const;
     EngineConnection connectionTo(const QString& fileName, EngineConnection::Mode mode) const;
 
     QString serverDatabase_;

@@ -18,7 +18,7 @@ protected:
     std::unique_ptr<TTable> table(bool exclusive = false) {
         auto opened = std::make_unique<TTable>(session);
         opened->SetDatabaseName(database());
-        opened->SetTableName(QStringLiteral("dbinc.db"));
+        opened->SetTableName(tableNameIn(database(), QStringLiteral("dbinc.db")));
         opened->SetExclusive(exclusive);
         return opened;
     }
