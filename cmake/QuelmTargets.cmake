@@ -85,6 +85,9 @@ function(quelm_test target)
         string(APPEND environment ";${QUELM_TEST_SERVER_ENVIRONMENT}")
         set(server_properties FIXTURES_REQUIRED mariadb)
     endif()
+    # One value of ENVIRONMENT: unescaped, each variable after the first would be read as a
+    # property name of its own.
+    string(REPLACE ";" "\\;" environment "${environment}")
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "${environment}" ${server_properties})

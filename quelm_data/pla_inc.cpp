@@ -1,6 +1,7 @@
 #include "quelm_data/pla_inc.h"
 
 #include "common/error.h"
+#include "platform/db/engine_error.h"
 #include "quelm_data/busy_retry.h"
 #include "quelm_data/ta_table.h"
 #include "quelm_data/table_name.h"
@@ -10,6 +11,8 @@ namespace quelm::data {
 namespace {
 
 constexpr int kKeyNameCharacters = 64;
+// Commits that lost to another program's before the allocation gives up.
+constexpr int kMostCommitAttempts = 100;
 
 TTATable& required(TTATable* owner) {
     if (owner == nullptr) {
@@ -42,19 +45,30 @@ bool TPLAInc::GetNextValue(const QString& tableName, int& nextValue, int& fieldI
     if (keyName.isEmpty() || !keys.FindKey({keyName})) {
         return false;
     }
-    if (!runWithBusyRetry(owner_.messages(), owner_.retryClock(),
-                          QStringLiteral("PLAInc - Adding Record, System Tempararily Busy"),
-                          [&keys] { keys.Edit(); })) {
-        return true;
+    for (int attempt = 1;; ++attempt) {
+        if (!runWithBusyRetry(owner_.messages(), owner_.retryClock(),
+                              QStringLiteral("PLAInc - Adding Record, System Tempararily Busy"),
+                              [&keys] { keys.Edit(); })) {
+            return true;
+        }
+        if (keys.State() != db::DataSetState::Edit) {
+            return false;
+        }
+        fieldIndex = static_cast<int>(keys.FieldByName(QStringLiteral("Field")).AsInteger());
+        nextValue = static_cast<int>(keys.FieldByName(QStringLiteral("NextVal")).AsInteger());
+        keys.FieldByName(QStringLiteral("NextVal")).SetAsInteger(qint64{nextValue} + 1);
+        try {
+            keys.Post();
+            return true;
+        } catch (const db::EngineError& error) {
+            // A server's deadlock, or a cluster's certification conflict, ends the transaction
+            // at its commit with nothing taken: the key is read and raised again.
+            if (error.code() != db::EngineErrorCode::TableBusy || attempt >= kMostCommitAttempts) {
+                throw;
+            }
+            keys.Cancel();
+        }
     }
-    if (keys.State() != db::DataSetState::Edit) {
-        return false;
-    }
-    fieldIndex = static_cast<int>(keys.FieldByName(QStringLiteral("Field")).AsInteger());
-    nextValue = static_cast<int>(keys.FieldByName(QStringLiteral("NextVal")).AsInteger());
-    keys.FieldByName(QStringLiteral("NextVal")).SetAsInteger(qint64{nextValue} + 1);
-    keys.Post();
-    return true;
 }
 
 }  // namespace quelm::data

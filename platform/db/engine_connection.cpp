@@ -1,69 +1,78 @@
 #include "platform/db/engine_connection.h"
 
-#include "platform/db/engine_error.h"
-#include "platform/sqlite/sqlite_error.h"
-
-#include <sqlite3.h>
-
-#include <chrono>
+#include "platform/db/engine_backend.h"
 
 namespace quelm::db {
 
-namespace {
-
-// Other programs write the same files; a writer in the middle of its commit is waited for.
-constexpr std::chrono::milliseconds kBusyWait{10000};
-
-EngineErrorCode codeOf(const SqliteError& error) {
-    switch (error.primaryCode()) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return EngineErrorCode::TableBusy;
-        case SQLITE_CONSTRAINT:
-            return EngineErrorCode::KeyViolation;
-        case SQLITE_READONLY:
-            return EngineErrorCode::ReadOnly;
-        default:
-            return EngineErrorCode::General;
-    }
-}
-
-// Runs `call`; a failure of SQLite leaves it as an engine error carrying SQLite's own text.
-template <typename Call>
-decltype(auto) asEngine(Call&& call) {
-    try {
-        return std::forward<Call>(call)();
-    } catch (const SqliteError& error) {
-        throw EngineError(codeOf(error), error.text());
-    }
-}
-
-}  // namespace
-
 EngineConnection::EngineConnection(const QString& path, Mode mode)
-    : connection_(asEngine([&] { return SqliteConnection(path, mode, kBusyWait); })) {
-    // A post is committed and visible to other programs at once; the save-changes call is what
-    // forces it to disk.
-    execute(QStringLiteral("PRAGMA synchronous = OFF"));
+    : backend_(sqliteBackend(path, mode)) {}
+
+EngineConnection::EngineConnection(std::unique_ptr<ConnectionBackend> backend)
+    : backend_(std::move(backend)) {}
+
+EngineConnection::~EngineConnection() = default;
+EngineConnection::EngineConnection(EngineConnection&&) noexcept = default;
+EngineConnection& EngineConnection::operator=(EngineConnection&&) noexcept = default;
+
+SqlDialect EngineConnection::dialect() const {
+    return backend_->dialect();
 }
 
 void EngineConnection::execute(const QString& sql, const QVariantList& values) {
-    asEngine([&] { connection_.execute(sql, values); });
+    backend_->execute(sql, values);
+}
+
+void EngineConnection::beginWrite() {
+    backend_->beginWrite();
+}
+
+void EngineConnection::commit() {
+    backend_->commit();
+}
+
+void EngineConnection::rollback() noexcept {
+    backend_->rollback();
+}
+
+qint64 EngineConnection::lastInsertRowid() const {
+    return backend_->lastInsertRowid();
+}
+
+qint64 EngineConnection::changes() const {
+    return backend_->changes();
 }
 
 EngineStatement::EngineStatement(const EngineConnection& connection, const QString& sql)
-    : statement_(asEngine([&] { return SqliteStatement(connection.connection_, sql); })) {}
+    : statement_(connection.backend_->prepare(sql)) {}
+
+EngineStatement::~EngineStatement() = default;
 
 void EngineStatement::bind(const QVariantList& values) {
-    asEngine([&] { statement_.bind(values); });
+    statement_->bind(values);
 }
 
 bool EngineStatement::step() {
-    return asEngine([&] { return statement_.step(); });
+    return statement_->step();
 }
 
 void EngineStatement::reset() {
-    asEngine([&] { statement_.reset(); });
+    statement_->reset();
+}
+
+int EngineStatement::columnCount() const {
+    return statement_->columnCount();
+}
+
+QString EngineStatement::columnName(int column) const {
+    return statement_->columnName(column);
+}
+
+QString EngineStatement::declaredType(int column) const {
+    return statement_->declaredType(column);
+}
+
+QVariant EngineStatement::value(int column) const {
+    return statement_->value(column);
 }
 
 }  // namespace quelm::db

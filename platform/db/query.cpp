@@ -2,6 +2,7 @@
 
 #include "platform/db/engine_connection.h"
 #include "platform/db/engine_error.h"
+#include "platform/db/server_connection.h"
 #include "platform/db/session.h"
 #include "platform/db/table_file.h"
 #include "platform/db/table_sql.h"
@@ -92,6 +93,13 @@ void Query::SetActive(bool active) {
 }
 
 void Query::run() {
+    // A server runs the SQL itself, over its own tables.
+    if (const Database* database = session_.serverDatabase(databaseName_)) {
+        const EngineConnection connection = serverConnection(*database, QString());
+        EngineStatement statement(connection, sql_);
+        read(statement);
+        return;
+    }
     EngineConnection connection(QString(), EngineConnection::Mode::Memory);
     QueryTables tables(session_, databaseName_);
     std::unique_ptr<EngineStatement> statement;
@@ -106,20 +114,24 @@ void Query::run() {
             tables.attach(connection, table);
         }
     }
-    statement->bind(params_);
+    read(*statement);
+}
+
+void Query::read(EngineStatement& statement) {
+    statement.bind(params_);
     std::vector<std::vector<QVariant>> rows;
-    while (statement->step()) {
+    while (statement.step()) {
         std::vector<QVariant> row;
-        for (int column = 0; column < statement->columnCount(); ++column) {
-            row.push_back(statement->value(column));
+        for (int column = 0; column < statement.columnCount(); ++column) {
+            row.push_back(statement.value(column));
         }
         rows.push_back(std::move(row));
     }
     std::vector<std::unique_ptr<Field>> fields;
-    for (int column = 0; column < statement->columnCount(); ++column) {
-        const QString declared = statement->declaredType(column);
+    for (int column = 0; column < statement.columnCount(); ++column) {
+        const QString declared = statement.declaredType(column);
         fields.push_back(std::make_unique<Field>(
-            *this, column, statement->columnName(column),
+            *this, column, statement.columnName(column),
             declared.isEmpty() ? FieldType::String : fieldTypeFromDeclared(declared)));
     }
     rows_ = std::move(rows);

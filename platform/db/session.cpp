@@ -1,6 +1,7 @@
 #include "platform/db/session.h"
 
 #include "platform/db/engine_error.h"
+#include "platform/db/server_connection.h"
 #include "platform/db/table_password.h"
 
 #include <QDir>
@@ -60,6 +61,10 @@ bool Database::isServerDatabase() const {
 }
 
 void Database::Open() {
+    if (isOnServer(*this)) {
+        connected_ = true;
+        return;
+    }
     if (!QFileInfo(folder().isEmpty() ? QStringLiteral(".") : folder()).isDir()) {
         throw EngineError(
             EngineErrorCode::General,
@@ -87,6 +92,11 @@ Database* Session::FindDatabase(const QString& name) const {
         }
     }
     return nullptr;
+}
+
+Database* Session::serverDatabase(const QString& name) const {
+    Database* database = FindDatabase(name);
+    return database != nullptr && isOnServer(*database) ? database : nullptr;
 }
 
 void Session::RemoveDatabase(const QString& name) {
@@ -136,11 +146,17 @@ QString Session::folderOf(const QString& databaseName, Database** database) cons
 }
 
 QStringList Session::GetTableNames(const QString& databaseName, const QString& pattern) const {
+    if (const Database* database = serverDatabase(databaseName)) {
+        return serverTableNames(*database, pattern);
+    }
     const QDir folder(folderOf(databaseName, nullptr));
     return folder.entryList({pattern}, QDir::Files, QDir::Name | QDir::IgnoreCase);
 }
 
 TableLocation Session::locateTable(const QString& databaseName, const QString& tableName) const {
+    if (const Database* database = serverDatabase(databaseName)) {
+        return {database->DatabaseName() + QLatin1Char(':') + tableName, tableName};
+    }
     Database* database = nullptr;
     const QDir folder(folderOf(databaseName, &database));
     const bool server = database != nullptr && database->isServerDatabase();

@@ -16,8 +16,9 @@ struct StoredPassword;
 
 // A database object: a name that tables and queries attach to, with its parameters. "PATH" is
 // the folder of its table files; "DBTYPE" "MYSQL" or "MSSQL" marks a server database, whose
-// tables are kept in the same folder-of-files form under their physical names; "DBOwner" is the
-// owner prefix of server table names.
+// tables go by their physical names; "DBOwner" is the owner prefix of server table names. A
+// MYSQL object with "Socket" or "Host" is on a database server (server_connection.h); any other
+// keeps its tables in its folder, in the same folder-of-files form.
 class Database {
 public:
     explicit Database(QString name) : name_(std::move(name)) {}
@@ -28,7 +29,8 @@ public:
     void SetParam(const QString& name, const QString& value);
 
     bool Connected() const { return connected_; }
-    // Connecting checks that the folder exists.
+    // Connecting checks that the folder exists; a database on a server is connected table by
+    // table.
     void Open();
     void Close() { connected_ = false; }
 
@@ -58,6 +60,8 @@ public:
     // Names compare without regard to case; adding a name twice is an engine error.
     Database& AddDatabase(const QString& name);
     Database* FindDatabase(const QString& name) const;
+    // The database object of that name when it is on a database server; null otherwise.
+    Database* serverDatabase(const QString& name) const;
     void RemoveDatabase(const QString& name);
 
     void AddPassword(const QString& password);
@@ -65,13 +69,15 @@ public:
     bool holdsPasswordFor(const StoredPassword& stored) const;
 
     // File names of the database's folder that match the pattern ("*.db"), any letter case,
-    // sorted; empty when the folder does not exist.
+    // sorted; empty when the folder does not exist. On a server: the names of its tables (but
+    // the engine's own) whose name with ".db" matches.
     QStringList GetTableNames(const QString& databaseName, const QString& pattern) const;
 
     // A database name that is not a database object of this session names a folder. A table
     // name without an extension gets ".db", except in a server database, where ".db" is always
     // added and the name itself is the SQL table's name. A missing file is looked for again
-    // without regard to letter case, as files copied from other systems may be named.
+    // without regard to letter case, as files copied from other systems may be named. A table of
+    // a database on a server has no file: its "path" is "<database object>:<table>".
     TableLocation locateTable(const QString& databaseName, const QString& tableName) const;
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/db/engine_error.h"
 #include "platform/db/open_table.h"
 #include "platform/db/record_order.h"
+#include "platform/db/server_connection.h"
 #include "platform/db/session.h"
 #include "platform/db/table_sql.h"
 
@@ -67,6 +68,9 @@ void TTable::SetIndexName(const QString& name) {
 
 bool TTable::Exists() const {
     try {
+        if (const Database* database = session_.serverDatabase(databaseName_)) {
+            return tableExists(serverConnection(*database, tableName_), tableName_);
+        }
         const TableLocation location = session_.locateTable(databaseName_, tableName_);
         if (!QFileInfo(location.filePath).isFile()) {
             return false;
@@ -105,7 +109,7 @@ void TTable::openTable() {
 }
 
 void TTable::closeTable() {
-    if (unsavedChanges_) {
+    if (unsavedChanges_ && !open_->file.onServer()) {
         syncToDisk(open_->file.path());  // as a close does; a failure here has nobody to tell
     }
     lockedRowid_.reset();

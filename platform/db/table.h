@@ -16,6 +16,7 @@ class EngineError;
 class RecordOrder;
 class Session;
 struct OpenTable;
+enum class SqlDialect;
 
 // The engine's table component: one table file, browsed in the order of its primary key or of
 // a named index (in file order when it has neither), with key searches, edits that lock the
@@ -125,6 +126,7 @@ private:
     void checkBrowseMode();
     void beginInsert();
     void useIndex(const QString& name);
+    SqlDialect dialect() const;
     void showRow(const Row& row);
     std::optional<Row> fetchRow(qint64 rowid) const;
     std::optional<Row> fetchFirst(const QString& where, const QVariantList& values,

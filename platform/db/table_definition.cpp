@@ -4,9 +4,12 @@
 
 #include "platform/db/engine_connection.h"
 #include "platform/db/engine_error.h"
+#include "platform/db/server_connection.h"
 #include "platform/db/session.h"
 #include "platform/db/table_password.h"
+#include "platform/db/table_schema.h"
 #include "platform/db/table_sql.h"
+#include "platform/sqlite/sql_identifier.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,10 +31,40 @@ void shareWithFolder(const QString& tableFile) {
     }
 }
 
+QString createServerTable(const Database& database, const TableLocation& location,
+                          const TableDefinition& definition) {
+    EngineConnection connection = serverConnection(database, location.sqlName);
+    if (tableExists(connection, location.sqlName)) {
+        throw EngineError(EngineErrorCode::General,
+                          QStringLiteral("Table \"%1\" already exists.").arg(location.filePath));
+    }
+    QStringList indexed = definition.primaryKey;
+    for (const IndexDefinition& index : definition.indexes) {
+        indexed += index.fields;
+    }
+    // The server commits each statement of a table's definition by itself: a table left without
+    // its indexes is dropped again.
+    connection.execute(
+        createServerTableSql(location.sqlName, definition.fields, definition.primaryKey, indexed));
+    try {
+        for (const IndexDefinition& index : definition.indexes) {
+            connection.execute(createIndexSql(index.name, location.sqlName, index.fields));
+        }
+    } catch (...) {
+        connection.execute(QStringLiteral("DROP TABLE ") + quoteIdentifier(location.sqlName));
+        throw;
+    }
+    return location.filePath;
+}
+
 }  // namespace
 
 QString createTable(const Session& session, const QString& databaseName, const QString& tableName,
                     const TableDefinition& definition) {
+    if (const Database* database = session.serverDatabase(databaseName)) {
+        return createServerTable(*database, session.locateTable(databaseName, tableName),
+                                 definition);
+    }
     const TableLocation location = session.locateTable(databaseName, tableName);
     const QString& path = location.filePath;
     const QString& sqlName = location.sqlName;
@@ -62,7 +95,18 @@ QString createTable(const Session& session, const QString& databaseName, const Q
 
 void protectTable(const QString& tableFile, const QString& password, int iterations) {
     EngineConnection connection(tableFile, EngineConnection::Mode::ReadWrite);
-    writeStoredPassword(connection, password, iterations);
+    writeStoredPassword(connection, QString(), password, iterations);
+}
+
+void protectTable(const Session& session, const QString& databaseName, const QString& tableName,
+                  const QString& password, int iterations) {
+    const TableLocation location = session.locateTable(databaseName, tableName);
+    if (const Database* database = session.serverDatabase(databaseName)) {
+        EngineConnection connection = serverConnection(*database, location.sqlName);
+        writeStoredPassword(connection, location.sqlName, password, iterations);
+        return;
+    }
+    protectTable(location.filePath, password, iterations);
 }
 
 }  // namespace quelm::db

@@ -12,6 +12,14 @@
 
 namespace quelm::db {
 
+namespace {
+
+// Within what SQLite binds to one statement, and a statement a server takes at once.
+constexpr qsizetype kMostBoundValues = 30000;
+constexpr qsizetype kMostRecordsPerInsert = 500;
+
+}  // namespace
+
 void TTable::Append() {
     beginInsert();
 }
@@ -22,23 +30,43 @@ void TTable::AppendRecords(const QList<QVariantList>& records) {
     checkBrowseMode();
     std::vector<int> columns(static_cast<size_t>(FieldCount()));
     std::iota(columns.begin(), columns.end(), 0);
-    EngineConnection& connection = open_->connection();
-    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        EngineStatement insert(connection, insertSql(open_->table(), open_->namesOf(columns)));
-        for (const QVariantList& record : records) {
-            if (record.size() != FieldCount()) {
-                throw EngineError(EngineErrorCode::General,
-                                  QStringLiteral("A record of %1 values for table %2 of %3 fields.")
-                                      .arg(record.size())
-                                      .arg(tableName_)
-                                      .arg(FieldCount()));
-            }
-            insert.bind(storedValues(columns, record));
-            insert.step();
-            insert.reset();
+    for (const QVariantList& record : records) {
+        if (record.size() != FieldCount()) {
+            throw EngineError(EngineErrorCode::General,
+                              QStringLiteral("A record of %1 values for table %2 of %3 fields.")
+                                  .arg(record.size())
+                                  .arg(tableName_)
+                                  .arg(FieldCount()));
         }
-        connection.execute(QStringLiteral("COMMIT"));
+    }
+    if (records.isEmpty() || columns.empty()) {
+        return;
+    }
+    // Many records to a statement: one round trip each to a server.
+    const qsizetype batch =
+        std::clamp<qsizetype>(kMostBoundValues / FieldCount(), 1, kMostRecordsPerInsert);
+    const QStringList names = open_->namesOf(columns);
+    EngineConnection& connection = open_->connection();
+    connection.beginWrite();
+    try {
+        EngineStatement full(connection, insertRowsSql(open_->table(), names, batch));
+        for (qsizetype first = 0; first < records.size(); first += batch) {
+            const qsizetype count = std::min(batch, records.size() - first);
+            QVariantList values;
+            for (qsizetype i = first; i < first + count; ++i) {
+                values.append(storedValues(columns, records.at(i)));
+            }
+            if (count == batch) {
+                full.bind(values);
+                full.step();
+                full.reset();
+            } else {
+                EngineStatement rest(connection, insertRowsSql(open_->table(), names, count));
+                rest.bind(values);
+                rest.step();
+            }
+        }
+        connection.commit();
     } catch (...) {
         connection.rollback();
         throw;
@@ -80,8 +108,10 @@ void TTable::lockCurrentRecord() {
 
 void TTable::releaseRecordLock() {
     if (lockedRowid_) {
-        open_->file.locks().unlockRecord(*lockedRowid_);
-        lockedRowid_.reset();
+        const qint64 rowid = *lockedRowid_;
+        lockedRowid_
+            .reset();  // gone also when ending it fails, as a server's failed commit ends it
+        open_->file.locks().unlockRecord(rowid);
     }
 }
 
@@ -125,7 +155,8 @@ void TTable::insertRecord() {
             values.append(value);
         }
     }
-    open_->connection().execute(insertSql(open_->table(), open_->namesOf(columns)), values);
+    open_->connection().execute(
+        insertSql(open_->table(), open_->namesOf(columns), open_->connection().dialect()), values);
     const qint64 rowid = open_->connection().lastInsertRowid();
     invalidateOrder();
     if (const auto row = fetchRow(rowid)) {
@@ -243,7 +274,7 @@ void TTable::Delete() {
 
 void TTable::SaveChanges() {
     checkActive();
-    if (!syncToDisk(open_->file.path())) {
+    if (!open_->file.onServer() && !syncToDisk(open_->file.path())) {
         throw EngineError(EngineErrorCode::General,
                           QStringLiteral("Cannot write table %1 to disk.").arg(tableName_));
     }

@@ -2,7 +2,7 @@
 
 #include "platform/db/engine_connection.h"
 #include "platform/db/session.h"
-#include "platform/db/table_lock_file.h"
+#include "platform/db/table_locks.h"
 
 #include <QString>
 
@@ -10,10 +10,10 @@
 
 namespace quelm::db {
 
-// One table file opened as every table and query opens it: found through the session, locked
-// against other programs (shared, or alone), connected, and let in only when the session holds
-// its password. Each step's failure is an engine error naming the file; the locks last as long
-// as the object.
+// One table opened as every table and query opens it: found through the session, locked against
+// other programs (shared, or alone), connected, and let in only when the session holds its
+// password. A table of a server database is the server's table, on a connection of its own.
+// Each step's failure is an engine error naming the table; the locks last as long as the object.
 class TableFile {
 public:
     enum class Access { Shared, Exclusive };
@@ -21,15 +21,22 @@ public:
     TableFile(const Session& session, const QString& databaseName, const QString& tableName,
               Access access, EngineConnection::Mode mode);
 
+    // The table file, or for a server table "<database object>:<table>"; what messages name.
     const QString& path() const { return location_.filePath; }
-    // The SQL name of the table inside the file.
+    // The SQL name of the table inside the file or the server database.
     const QString& sqlName() const { return location_.sqlName; }
-    TableLockFile& locks() { return *locks_; }
+    // A server table is durable once committed: it has no file to sync.
+    bool onServer() const { return onServer_; }
+    TableLocks& locks() { return *locks_; }
     EngineConnection& connection() const { return *connection_; }
 
 private:
+    void lock(Access access);
+
     TableLocation location_;
-    std::unique_ptr<TableLockFile> locks_;
+    bool onServer_ = false;
+    // The locks end after the connection, as they began before it.
+    std::unique_ptr<TableLocks> locks_;
     std::unique_ptr<EngineConnection> connection_;
 };
 

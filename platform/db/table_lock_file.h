@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/table_locks.h"
 #include "platform/file_lock/byte_range_lock_file.h"
 
 #include <QString>
@@ -11,16 +12,16 @@ namespace quelm::db {
 // open, write-locked by an exclusive one. Byte 1 + rowid is that record, write-locked while a
 // program holds it in edit. The locks belong to this object's open of the file, so two tables in
 // one program exclude each other as two programs would, and they end when the process does.
-class TableLockFile {
+class TableLockFile final : public TableLocks {
 public:
     // Creates the lock file when missing.
     explicit TableLockFile(const QString& tableFile);
 
     // False when another open conflicts; never waits. Write locks need a lock file this program
     // may write: without one they are an engine error.
-    bool lockTable(bool exclusive);
-    bool lockRecord(qint64 rowid);
-    void unlockRecord(qint64 rowid);
+    bool lockTable(bool exclusive) override;
+    bool lockRecord(qint64 rowid) override;
+    void unlockRecord(qint64 rowid) override;
 
 private:
     void checkWritable() const;

@@ -2,6 +2,7 @@
 
 #include "platform/db/engine_connection.h"
 #include "platform/db/engine_error.h"
+#include "platform/db/server_schema.h"
 
 #include <algorithm>
 #include <utility>
@@ -39,6 +40,9 @@ const IndexInfo* TableSchema::findIndex(const QString& name) const {
 }
 
 bool tableExists(const EngineConnection& connection, const QString& sqlName) {
+    if (connection.dialect() == SqlDialect::Server) {
+        return serverTableExists(connection, sqlName);
+    }
     EngineStatement statement(connection,
                               QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND "
                                              "name = ? COLLATE NOCASE"));
@@ -47,6 +51,9 @@ bool tableExists(const EngineConnection& connection, const QString& sqlName) {
 }
 
 TableSchema readTableSchema(const EngineConnection& connection, const QString& sqlName) {
+    if (connection.dialect() == SqlDialect::Server) {
+        return readServerTableSchema(connection, sqlName);
+    }
     if (!tableExists(connection, sqlName)) {
         throw EngineError(EngineErrorCode::TableNotFound,
                           QStringLiteral("The file holds no table named %1.").arg(sqlName));

@@ -10,6 +10,24 @@
 
 namespace quelm::db {
 
+namespace {
+
+// Whether a server keeps the field's values as numbers; dates and date-times it keeps as text.
+bool holdsNumbers(FieldType type) {
+    return type == FieldType::Integer || type == FieldType::Float || type == FieldType::Boolean;
+}
+
+bool isNumber(const QVariant& stored) {
+    const int type = stored.typeId();
+    return type == QMetaType::LongLong || type == QMetaType::Double || type == QMetaType::Int;
+}
+
+}  // namespace
+
+SqlDialect TTable::dialect() const {
+    return open_->connection().dialect();
+}
+
 QVariantList TTable::storedValues(const std::vector<int>& columns, const QVariantList& values) {
     QVariantList stored;
     for (qsizetype i = 0; i < values.size(); ++i) {
@@ -35,7 +53,7 @@ bool TTable::FindKey(const QVariantList& keyValues) {
                               .arg(keyValues.size()));
     }
     const std::vector<int> keyColumns(columns.begin(), columns.begin() + keyValues.size());
-    const auto row = fetchFirst(equalsCondition(open_->namesOf(keyColumns)),
+    const auto row = fetchFirst(equalsCondition(open_->namesOf(keyColumns), dialect()),
                                 storedValues(keyColumns, keyValues), false);
     if (!row) {
         return false;
@@ -78,8 +96,13 @@ void TTable::ReadStoredKeyRange(const QVariantList& equalKeys, const QVariant& s
             selectKeyRangeSql(
                 open_->table(), open_->columnNames, names,
                 open_->columnNames.at(columns.at(static_cast<size_t>(equalKeys.size()))),
-                open_->orderNames));
+                open_->orderNames, dialect()));
         open_->rangeEqualKeys = equalKeys.size();
+    }
+    if (dialect() == SqlDialect::Server &&
+        !holdsNumbers(Fields(columns.at(static_cast<size_t>(equalKeys.size()))).DataType()) &&
+        isNumber(storedLow) && isNumber(storedHigh)) {
+        return;  // as in a file, where numbers sort before all text: a field of text has none
     }
     const std::vector<int> keyColumns(
         columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(equalKeys.size()));
@@ -119,8 +142,8 @@ bool TTable::Locate(const QString& fieldNames, const QVariantList& values) {
     for (const QString& name : names) {
         columns.push_back(FieldByName(name.trimmed()).Index());
     }
-    const auto row =
-        fetchFirst(equalsCondition(open_->namesOf(columns)), storedValues(columns, values), false);
+    const auto row = fetchFirst(equalsCondition(open_->namesOf(columns), dialect()),
+                                storedValues(columns, values), false);
     if (!row) {
         return false;
     }

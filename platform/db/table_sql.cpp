@@ -49,11 +49,11 @@ QString selectFirstSql(const QString& table, const QStringList& columns, const Q
 
 QString selectKeyRangeSql(const QString& table, const QStringList& columns,
                           const QStringList& equalColumns, const QString& rangedColumn,
-                          const QStringList& orderColumns) {
+                          const QStringList& orderColumns, SqlDialect dialect) {
     const QString ranged = quoteIdentifier(rangedColumn);
     QStringList conditions;
     if (!equalColumns.isEmpty()) {
-        conditions.append(equalsCondition(equalColumns));
+        conditions.append(equalsCondition(equalColumns, dialect));
     }
     conditions.append(ranged + QStringLiteral(" >= ?"));
     conditions.append(ranged + QStringLiteral(" <= ?"));
@@ -72,10 +72,12 @@ QString countSql(const QString& table) {
     return QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(table);
 }
 
-QString equalsCondition(const QStringList& columns) {
+QString equalsCondition(const QStringList& columns, SqlDialect dialect) {
+    const QString equals =
+        dialect == SqlDialect::Server ? QStringLiteral(" <=> ?") : QStringLiteral(" IS ?");
     QStringList conditions;
     for (const QString& column : quoted(columns)) {
-        conditions.append(column + QStringLiteral(" IS ?"));
+        conditions.append(column + equals);
     }
     return conditions.join(QStringLiteral(" AND "));
 }
@@ -85,13 +87,24 @@ QString atOrAfterCondition(const QStringList& columns) {
            QStringLiteral(") >= (") + marks(columns.size()) + QLatin1Char(')');
 }
 
-QString insertSql(const QString& table, const QStringList& columns) {
-    const QString into = QStringLiteral("INSERT INTO ") + quoteIdentifier(table);
+QString insertSql(const QString& table, const QStringList& columns, SqlDialect dialect) {
     if (columns.isEmpty()) {
-        return into + QStringLiteral(" DEFAULT VALUES");
+        return QStringLiteral("INSERT INTO ") + quoteIdentifier(table) +
+               (dialect == SqlDialect::Server ? QStringLiteral(" () VALUES ()")
+                                              : QStringLiteral(" DEFAULT VALUES"));
     }
-    return into + QStringLiteral(" (") + quoted(columns).join(QStringLiteral(", ")) +
-           QStringLiteral(") VALUES (") + marks(columns.size()) + QLatin1Char(')');
+    return insertRowsSql(table, columns, 1);
+}
+
+QString insertRowsSql(const QString& table, const QStringList& columns, qsizetype rows) {
+    const QString row = QLatin1Char('(') + marks(columns.size()) + QLatin1Char(')');
+    QStringList values;
+    for (qsizetype i = 0; i < rows; ++i) {
+        values.append(row);
+    }
+    return QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + QStringLiteral(" (") +
+           quoted(columns).join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") +
+           values.join(QStringLiteral(", "));
 }
 
 QString updateSql(const QString& table, const QStringList& columns) {
@@ -126,6 +139,46 @@ QString createIndexSql(const QString& index, const QString& table, const QString
     return QStringLiteral("CREATE INDEX ") + quoteIdentifier(index) + QStringLiteral(" ON ") +
            quoteIdentifier(table) + QStringLiteral(" (") +
            quoted(columns).join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString createServerTableSql(const QString& table, const QList<FieldDefinition>& fields,
+                             const QStringList& primaryKey, const QStringList& indexedFields) {
+    QStringList columns{QStringLiteral("rowid BIGINT NOT NULL AUTO_INCREMENT")};
+    for (const FieldDefinition& field : fields) {
+        QString type;
+        switch (field.type) {
+            case FieldType::Integer:
+                type = QStringLiteral("BIGINT");
+                break;
+            case FieldType::Float:
+                type = QStringLiteral("DOUBLE");
+                break;
+            case FieldType::Boolean:
+                type = QStringLiteral("TINYINT");
+                break;
+            case FieldType::Date:
+            case FieldType::DateTime:
+                // The stored text, so that ranges compare as in a table file.
+                type = QStringLiteral("VARCHAR(32)");
+                break;
+            case FieldType::String:
+                type = indexedFields.contains(field.name, Qt::CaseInsensitive)
+                           ? QStringLiteral("VARCHAR(255)")
+                           : QStringLiteral("TEXT");
+                break;
+        }
+        columns.append(quoteIdentifier(field.name) + QLatin1Char(' ') + type +
+                       QStringLiteral(" COMMENT '") + fieldTypeName(field.type) +
+                       QLatin1Char('\''));
+    }
+    columns.append(QStringLiteral("UNIQUE KEY quelm_rowid (rowid)"));
+    if (!primaryKey.isEmpty()) {
+        columns.append(QStringLiteral("UNIQUE KEY quelm_primary (") +
+                       quoted(primaryKey).join(QStringLiteral(", ")) + QLatin1Char(')'));
+    }
+    return QStringLiteral("CREATE TABLE ") + quoteIdentifier(table) + QStringLiteral(" (") +
+           columns.join(QStringLiteral(", ")) +
+           QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin");
 }
 
 QString attachSql(const QString& schemaName) {

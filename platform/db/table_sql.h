@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/engine_connection.h"
 #include "platform/db/field_value.h"
 
 #include <QList>
@@ -19,16 +20,18 @@ QString selectFirstSql(const QString& table, const QStringList& columns, const Q
 // `rangedColumn` lies between two more values (both included), in the order of `orderColumns`.
 QString selectKeyRangeSql(const QString& table, const QStringList& columns,
                           const QStringList& equalColumns, const QString& rangedColumn,
-                          const QStringList& orderColumns);
+                          const QStringList& orderColumns, SqlDialect dialect);
 // Every rowid in the order of `orderColumns`, the rowid breaking ties.
 QString selectRowidsSql(const QString& table, const QStringList& orderColumns);
 QString countSql(const QString& table);
-// "<a> IS ? AND <b> IS ?": the columns equal the values, NULL matching NULL.
-QString equalsCondition(const QStringList& columns);
+// "<a> IS ? AND <b> IS ?": the columns equal the values, NULL matching NULL ("<=>" on a server).
+QString equalsCondition(const QStringList& columns, SqlDialect dialect);
 // "(<a>, <b>) >= (?, ?)": at or after the key in the columns' order.
 QString atOrAfterCondition(const QStringList& columns);
 // One record from values for `columns`; the defaults of every column when there are none.
-QString insertSql(const QString& table, const QStringList& columns);
+QString insertSql(const QString& table, const QStringList& columns, SqlDialect dialect);
+// `rows` records at once, the values of each for `columns` (not empty) bound in turn.
+QString insertRowsSql(const QString& table, const QStringList& columns, qsizetype rows);
 // The record of the rowid, bound after the values of `columns`.
 QString updateSql(const QString& table, const QStringList& columns);
 QString deleteSql(const QString& table);
@@ -36,6 +39,11 @@ QString deleteSql(const QString& table);
 QString createTableSql(const QString& table, const QList<FieldDefinition>& fields,
                        const QStringList& primaryKey);
 QString createIndexSql(const QString& index, const QString& table, const QStringList& columns);
+// The same table on a server: text in binary order as a table file compares it, the rowid a
+// column of its own, the primary key a unique index that lets NULL in as a file's does, each
+// field's type kept in its comment.
+QString createServerTableSql(const QString& table, const QList<FieldDefinition>& fields,
+                             const QStringList& primaryKey, const QStringList& indexedFields);
 // The table file at the path bound to the one mark joins the connection under `schemaName`.
 QString attachSql(const QString& schemaName);
 

@@ -41,6 +41,9 @@ QStringList words(const std::vector<const char*>& texts) {
 
 void ExportTest::SetUp() {
     DataFolderTest::SetUp();
+    if (IsSkipped()) {
+        return;
+    }
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("out"))));
     RateCodes = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                  QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")};
@@ -105,7 +108,7 @@ TGroup& ExportTest::addGroup(qint32 number) {
 
 std::unique_ptr<TPayrollLnk> ExportTest::makeEngine(const QString& outputDirectory) {
     return std::make_unique<TPayrollLnk>(
-        PayrollLnkSetup{session, messages, view, folder(), QLatin1Char('A'), outputDirectory});
+        PayrollLnkSetup{session, messages, view, database(), QLatin1Char('A'), outputDirectory});
 }
 
 TExportRequest ExportTest::request() const {

@@ -22,10 +22,18 @@ void PrintTo(const FileCase& fileCase, std::ostream* stream) {
     *stream << fileCase.name;
 }
 
-class ExportFileTest : public ExportTest, public ::testing::WithParamInterface<FileCase> {};
+// Each file from table files and from a server database alike.
+class ExportFileTest
+    : public ExportTest,
+      public ::testing::WithParamInterface<std::tuple<FileCase, db::testing::Backend>> {
+protected:
+    bool wantsServer() const override {
+        return std::get<1>(GetParam()) == db::testing::Backend::Server;
+    }
+};
 
 TEST_P(ExportFileTest, WritesTheExpectedFileByteForByte) {
-    const FileCase& fileCase = GetParam();
+    const FileCase& fileCase = std::get<0>(GetParam());
     fileCase.settings(addGroup(fileCase.group));
     OutputZeroHours = fileCase.zeroHours;
 
@@ -37,40 +45,46 @@ TEST_P(ExportFileTest, WritesTheExpectedFileByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Methods, ExportFileTest,
-    ::testing::Values(
-        // Straight per day: Saturday hours count at their rate, two records on one date add
-        // up, absences count, days outside the range do not; numbers with blanks, 14
-        // characters and a non-ASCII character.
-        FileCase{"Daily", 1, [](TGroup&) {}, false, "daily.txt"},
-        // Each partial week is limited on its own: 45 h -> 39 + 6, 47 h -> 39 + 8, 20 h.
-        FileCase{"WeeklyReBanded", 2,
-                 [](TGroup& group) {
-                     group.UseWklyRates = true;
-                     group.WklyRateType = 1;
-                     group.IncWeekend = true;
-                 },
-                 false, "weekly_method1.txt"},
-        // Whole week 35 + 6 h: 4 h move to rate 1; first partial week 8 h, 3 h from rate 3.
-        FileCase{"WeeklyShortWeek", 3,
-                 [](TGroup& group) {
-                     group.UseWklyRates = true;
-                     group.WklyRateType = 2;
-                     group.IncWeekend = true;
-                     group.ShortFrom = {1, 2, -1, -1, -1, 0};
-                 },
-                 false, "weekly_short_week.txt"},
-        // Weekdays 40 h -> 39 + 1; Saturday's 5 h and Sunday's 2 h keep their rates.
-        FileCase{"WeekendApart", 4,
-                 [](TGroup& group) {
-                     group.UseWklyRates = true;
-                     group.WklyRateType = 2;
-                     group.IncWeekend = false;
-                     group.ShortFrom = {1, -1, -1, -1, -1, 0};
-                 },
-                 false, "weekend_apart.txt"},
-        // Six records for everyone, an employee without daily records included.
-        FileCase{"ZeroHours", 1, [](TGroup&) {}, true, "zero_hours.txt"}),
-    [](const ::testing::TestParamInfo<FileCase>& testCase) { return testCase.param.name; });
+    ::testing::Combine(
+        ::testing::Values(
+            // Straight per day: Saturday hours count at their rate, two records on one date add
+            // up, absences count, days outside the range do not; numbers with blanks, 14
+            // characters and a non-ASCII character.
+            FileCase{"Daily", 1, [](TGroup&) {}, false, "daily.txt"},
+            // Each partial week is limited on its own: 45 h -> 39 + 6, 47 h -> 39 + 8, 20 h.
+            FileCase{"WeeklyReBanded", 2,
+                     [](TGroup& group) {
+                         group.UseWklyRates = true;
+                         group.WklyRateType = 1;
+                         group.IncWeekend = true;
+                     },
+                     false, "weekly_method1.txt"},
+            // Whole week 35 + 6 h: 4 h move to rate 1; first partial week 8 h, 3 h from rate 3.
+            FileCase{"WeeklyShortWeek", 3,
+                     [](TGroup& group) {
+                         group.UseWklyRates = true;
+                         group.WklyRateType = 2;
+                         group.IncWeekend = true;
+                         group.ShortFrom = {1, 2, -1, -1, -1, 0};
+                     },
+                     false, "weekly_short_week.txt"},
+            // Weekdays 40 h -> 39 + 1; Saturday's 5 h and Sunday's 2 h keep their rates.
+            FileCase{"WeekendApart", 4,
+                     [](TGroup& group) {
+                         group.UseWklyRates = true;
+                         group.WklyRateType = 2;
+                         group.IncWeekend = false;
+                         group.ShortFrom = {1, -1, -1, -1, -1, 0};
+                     },
+                     false, "weekend_apart.txt"},
+            // Six records for everyone, an employee without daily records included.
+            FileCase{"ZeroHours", 1, [](TGroup&) {}, true, "zero_hours.txt"}),
+        ::testing::Values(db::testing::Backend::Folder, db::testing::Backend::Server)),
+    [](const ::testing::TestParamInfo<ExportFileTest::ParamType>& testCase) {
+        return std::string(std::get<0>(testCase.param).name) +
+               (std::get<1>(testCase.param) == db::testing::Backend::Server ? "_Server"
+                                                                            : "_Folder");
+    });
 
 TEST_F(ExportTest, ShowsTheWaitWindowWhileLoadingAndStepsOncePerEmployee) {
     addGroup(1);

@@ -1,4 +1,6 @@
-// Usage: key_allocation_helper FOLDER|ALIAS TABLE COUNT
+// Usage: key_allocation_helper DATABASE TABLE COUNT
+// DATABASE is a folder, an alias of QUELMDB.INI or a database on a server
+// (tests/platform/db/database_spec.h).
 // Another program adding records: appends COUNT records to TABLE through the table component,
 // each with a key from the folder's key table, and prints each record's key (field 0) on a line.
 // Busy prompts are answered Retry.
@@ -8,6 +10,7 @@
 #include "platform/db/session.h"
 #include "platform/ui/console_message_seam.h"
 #include "quelm_data/ta_table.h"
+#include "tests/platform/db/database_spec.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -18,7 +21,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 4) {
-        std::fputs("usage: key_allocation_helper FOLDER|ALIAS TABLE COUNT\n", stderr);
+        std::fputs("usage: key_allocation_helper DATABASE TABLE COUNT\n", stderr);
         return 2;
     }
     quelm::db::Session session;
@@ -26,7 +29,7 @@ int main(int argc, char* argv[]) {
     quelm::data::TTATable table(session, messages);
     try {
         quelm::db::addDatabaseAliases(session);
-        table.SetDatabaseName(arguments.at(1));
+        table.SetDatabaseName(quelm::db::testing::addDatabaseOfSpec(session, arguments.at(1)));
         table.SetTableName(arguments.at(2));
         table.SetAutoIncDB(QStringLiteral("dbinc.db"));
         table.Open();

@@ -11,15 +11,15 @@ namespace {
 using quelm::testing::errorTextOf;
 
 // Key allocation between real programs: the key row's record lock is all that keeps them apart.
-class KeyAllocationTest : public testing::QuelmDataTest {};
+class KeyAllocationTest : public testing::QuelmDataBackendTest {};
 
-TEST_F(KeyAllocationTest, TwoProgramsAddingAtOnceNeverShareAKey) {
+TEST_P(KeyAllocationTest, TwoProgramsAddingAtOnceNeverShareAKey) {
     constexpr int kEach = 500;
     QProcess first;
     QProcess second;
     const QString helper = quelm::testing::builtProgram(QStringLiteral("key_allocation_helper"));
     for (QProcess* process : {&first, &second}) {
-        process->start(helper, {folder(), QStringLiteral("clocks"), QString::number(kEach)});
+        process->start(helper, {databaseSpec(), QStringLiteral("clocks"), QString::number(kEach)});
     }
     QSet<qint64> keys;
     for (QProcess* process : {&first, &second}) {
@@ -42,8 +42,8 @@ TEST_F(KeyAllocationTest, TwoProgramsAddingAtOnceNeverShareAKey) {
 
 // With the real clock: another program holds the key row in edit, so the allocation retries
 // without a word for 3 seconds before it asks; Cancel gives up the new record.
-TEST_F(KeyAllocationTest, AKeyRowHeldElsewhereIsWaitedForThreeSecondsThenAskedAbout) {
-    db::testing::HeldTable held(folder(), QStringLiteral("dbinc"), QStringLiteral("edit"),
+TEST_P(KeyAllocationTest, AKeyRowHeldElsewhereIsWaitedForThreeSecondsThenAskedAbout) {
+    db::testing::HeldTable held(databaseSpec(), QStringLiteral("dbinc"), QStringLiteral("edit"),
                                 QStringLiteral("CLOCKS"));
     ASSERT_TRUE(held.isReady()) << held.errorText().toStdString();
     auto table = openTable(QStringLiteral("clocks"));
@@ -68,8 +68,8 @@ TEST_F(KeyAllocationTest, AKeyRowHeldElsewhereIsWaitedForThreeSecondsThenAskedAb
     EXPECT_EQ(nextValue(QStringLiteral("CLOCKS")), 1);
 }
 
-TEST_F(KeyAllocationTest, RetryAfterTheOtherProgramLetsGoTakesTheNextKey) {
-    db::testing::HeldTable held(folder(), QStringLiteral("dbinc"), QStringLiteral("edit"),
+TEST_P(KeyAllocationTest, RetryAfterTheOtherProgramLetsGoTakesTheNextKey) {
+    db::testing::HeldTable held(databaseSpec(), QStringLiteral("dbinc"), QStringLiteral("edit"),
                                 QStringLiteral("CLOCKS"));
     ASSERT_TRUE(held.isReady()) << held.errorText().toStdString();
     auto table = openTable(QStringLiteral("clocks"));
@@ -81,6 +81,8 @@ TEST_F(KeyAllocationTest, RetryAfterTheOtherProgramLetsGoTakesTheNextKey) {
     EXPECT_EQ(messages.shown().size(), 1);
     EXPECT_EQ(nextValue(QStringLiteral("CLOCKS")), 2);
 }
+
+QUELM_ON_BOTH_BACKENDS(KeyAllocationTest);
 
 }  // namespace
 }  // namespace quelm::data

@@ -6,6 +6,9 @@ using db::FieldType;
 
 void QuelmDataTest::SetUp() {
     DataFolderTest::SetUp();
+    if (IsSkipped()) {
+        return;
+    }
     makeKeyTable({QStringLiteral("CLOCKS")});
     makeTable(QStringLiteral("clocks"), {{{QStringLiteral("ClockNo"), FieldType::Integer},
                                           {QStringLiteral("Name"), FieldType::String},
@@ -17,7 +20,7 @@ void QuelmDataTest::SetUp() {
 
 std::unique_ptr<TTATable> QuelmDataTest::openTable(const QString& name) {
     auto table = std::make_unique<TTATable>(session, messages);
-    table->SetDatabaseName(folder());
+    table->SetDatabaseName(database());
     table->SetTableName(name);
     table->SetAutoIncDB(QStringLiteral("dbinc.db"));
     table->setUserAudit(audit);

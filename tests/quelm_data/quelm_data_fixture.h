@@ -41,4 +41,7 @@ protected:
     TTAUserAudit audit;
 };
 
+// The same, run once over each backend (QUELM_ON_BOTH_BACKENDS).
+using QuelmDataBackendTest = db::testing::OnBothBackends<QuelmDataTest>;
+
 }  // namespace quelm::data::testing

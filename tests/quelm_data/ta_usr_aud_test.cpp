@@ -44,20 +44,23 @@ TEST(UserAuditInstanceTest, TheProgramHasOneAuditTrailCapturingByDefault) {
     EXPECT_TRUE(UserAudit().AuditDatabase().isEmpty());
 }
 
-class UserAuditTest : public testing::QuelmDataTest {
+class UserAuditTest : public testing::QuelmDataBackendTest {
 protected:
     void SetUp() override {
         QuelmDataTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         makeAuditTable();
     }
 
     void enableWriting() {
-        audit.SetAuditDatabase(folder());
+        audit.SetAuditDatabase(database());
         audit.SetUserNo(7);
     }
 };
 
-TEST_F(UserAuditTest, AChangeIsWrittenAsARowAttributedToTheUser) {
+TEST_P(UserAuditTest, AChangeIsWrittenAsARowAttributedToTheUser) {
     enableWriting();
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     EXPECT_TRUE(audit.AddChange(QStringLiteral("clocks.db"), 1, 3, QStringLiteral("Gate"),
@@ -65,7 +68,7 @@ TEST_F(UserAuditTest, AChangeIsWrittenAsARowAttributedToTheUser) {
     EXPECT_EQ(auditRows(), (QList<QVariantList>{{qint64{7}, qint64{4501}, qint64{3},
                                                  QStringLiteral("Gate"), QStringLiteral("Yard")}}));
     db::TTable rows(session);
-    rows.SetDatabaseName(folder());
+    rows.SetDatabaseName(database());
     rows.SetTableName(QStringLiteral("usraud"));
     rows.Open();
     const QDateTime written = rows.Fields(0).AsDateTime();
@@ -74,7 +77,7 @@ TEST_F(UserAuditTest, AChangeIsWrittenAsARowAttributedToTheUser) {
     EXPECT_EQ(audit.PendingCount(), 0);
 }
 
-TEST_F(UserAuditTest, UnauditedTablesAndUnchangedValuesAreNotRecorded) {
+TEST_P(UserAuditTest, UnauditedTablesAndUnchangedValuesAreNotRecorded) {
     enableWriting();
     const QString long55 = QString(55, QLatin1Char('x'));
     const struct {
@@ -95,7 +98,7 @@ TEST_F(UserAuditTest, UnauditedTablesAndUnchangedValuesAreNotRecorded) {
     EXPECT_EQ(audit.PendingCount(), 0);
 }
 
-TEST_F(UserAuditTest, ValuesAreCutTo55Characters) {
+TEST_P(UserAuditTest, ValuesAreCutTo55Characters) {
     enableWriting();
     const QString oldValue = QString(60, QLatin1Char('o'));
     const QString newValue = QString(255, QLatin1Char('n'));
@@ -104,7 +107,7 @@ TEST_F(UserAuditTest, ValuesAreCutTo55Characters) {
     EXPECT_EQ(auditRows().at(0).at(4), QVariant(newValue.left(55)));
 }
 
-TEST_F(UserAuditTest, WithCaptureOffNothingIsRecorded) {
+TEST_P(UserAuditTest, WithCaptureOffNothingIsRecorded) {
     enableWriting();
     audit.SetEnabled(false);
     EXPECT_FALSE(
@@ -115,9 +118,9 @@ TEST_F(UserAuditTest, WithCaptureOffNothingIsRecorded) {
 
 // Changes wait while there is no audit database or no user; the next change that can be written
 // goes first and the waiting ones follow it, oldest first.
-TEST_F(UserAuditTest, WaitingChangesAreWrittenAfterTheNextSuccessfulStore) {
+TEST_P(UserAuditTest, WaitingChangesAreWrittenAfterTheNextSuccessfulStore) {
     EXPECT_FALSE(audit.AddChange(QStringLiteral("clocks"), 0, 1, QString(), QStringLiteral("1")));
-    audit.SetAuditDatabase(folder());
+    audit.SetAuditDatabase(database());
     EXPECT_FALSE(audit.AddChange(QStringLiteral("clocks"), 1, 1, QString(), QStringLiteral("A")));
     EXPECT_EQ(audit.PendingCount(), 2);
     EXPECT_TRUE(auditRows().isEmpty());
@@ -133,10 +136,10 @@ TEST_F(UserAuditTest, WaitingChangesAreWrittenAfterTheNextSuccessfulStore) {
             {qint64{3}, qint64{4501}, qint64{1}, QString(), QStringLiteral("A")}}));
 }
 
-TEST_F(UserAuditTest, AnAuditTableThatCannotBeWrittenKeepsTheChangeWaiting) {
+TEST_P(UserAuditTest, AnAuditTableThatCannotBeWrittenKeepsTheChangeWaiting) {
     enableWriting();
     db::TTable held(session);
-    held.SetDatabaseName(folder());
+    held.SetDatabaseName(database());
     held.SetTableName(QStringLiteral("usraud"));
     held.SetExclusive(true);
     held.Open();
@@ -150,7 +153,7 @@ TEST_F(UserAuditTest, AnAuditTableThatCannotBeWrittenKeepsTheChangeWaiting) {
     EXPECT_TRUE(messages.shown().isEmpty());
 }
 
-TEST_F(UserAuditTest, AMissingAuditTableKeepsChangesWaiting) {
+TEST_P(UserAuditTest, AMissingAuditTableKeepsChangesWaiting) {
     enableWriting();
     audit.SetAuditDatabase(path(QStringLiteral("elsewhere")));
     EXPECT_FALSE(
@@ -158,10 +161,10 @@ TEST_F(UserAuditTest, AMissingAuditTableKeepsChangesWaiting) {
     EXPECT_EQ(audit.PendingCount(), 1);
 }
 
-TEST_F(UserAuditTest, TheEndOfTheAuditTrailWritesWhatItCanOfTheWaitingChanges) {
+TEST_P(UserAuditTest, TheEndOfTheAuditTrailWritesWhatItCanOfTheWaitingChanges) {
     {
         TTAUserAudit ending;
-        ending.SetAuditDatabase(folder());
+        ending.SetAuditDatabase(database());
         EXPECT_FALSE(ending.AddChange(QStringLiteral("clocks"), 1, 1, QStringLiteral("a"),
                                       QStringLiteral("b")));
         ending.SetUserNo(5);
@@ -175,6 +178,8 @@ TEST_F(UserAuditTest, TheEndOfTheAuditTrailWritesWhatItCanOfTheWaitingChanges) {
     }
     EXPECT_EQ(auditRows().size(), 1);
 }
+
+QUELM_ON_BOTH_BACKENDS(UserAuditTest);
 
 }  // namespace
 }  // namespace quelm::data

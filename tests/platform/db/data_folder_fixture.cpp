@@ -1,14 +1,35 @@
 #include "tests/platform/db/data_folder_fixture.h"
 
 #include "platform/db/engine_connection.h"
+#include "platform/db/server_connection.h"
 #include "platform/sqlite/sql_identifier.h"
+#include "tests/platform/db/database_spec.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace quelm::db::testing {
 
 namespace {
+
 constexpr int kProcessWaitMilliseconds = 60000;
+
+// The test server's login, with no database chosen.
+Database serverLogin() {
+    Database login(QStringLiteral("test server"));
+    login.SetParam(QStringLiteral("DBTYPE"), QStringLiteral("MYSQL"));
+    login.SetParam(QStringLiteral("Socket"), qEnvironmentVariable("QUELM_TEST_MARIADB_SOCKET"));
+    login.SetParam(QStringLiteral("User"), qEnvironmentVariable("QUELM_TEST_MARIADB_USER"));
+    login.SetParam(QStringLiteral("PasswordFile"),
+                   qEnvironmentVariable("QUELM_TEST_MARIADB_PASSWORD_FILE"));
+    return login;
+}
+
+}  // namespace
+
+std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
+    return info.param == Backend::Server ? "Server" : "Folder";
 }
 
 std::optional<EngineErrorCode> failureCodeOf(const std::function<void()>& action) {
@@ -23,21 +44,100 @@ std::optional<EngineErrorCode> failureCodeOf(const std::function<void()>& action
 void DataFolderTest::SetUp() {
     TempFolderTest::SetUp();
     ASSERT_TRUE(QDir().mkpath(folder()));
+    if (wantsServer()) {
+        useServer();
+    }
+}
+
+DataFolderTest::~DataFolderTest() {
+    if (onServer()) {
+        try {
+            serverConnection(serverLogin(), QString())
+                .execute(QStringLiteral("DROP DATABASE IF EXISTS ") +
+                         quoteIdentifier(serverDatabase_));
+        } catch (const EngineError& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+}
+
+void DataFolderTest::useServer() {
+    if (qEnvironmentVariableIsEmpty("QUELM_TEST_MARIADB_SOCKET")) {
+        GTEST_SKIP() << "No test server: QUELM_TEST_MARIADB_SOCKET names none (ctest starts one "
+                        "when mariadbd is installed).";
+    }
+    static int created = 0;
+    const QString name =
+        QStringLiteral("quelm_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++created);
+    serverConnection(serverLogin(), QString())
+        .execute(QStringLiteral("CREATE DATABASE ") + quoteIdentifier(name));
+    serverDatabase_ = name;
+    const Database login = serverLogin();
+    Database& database = session.AddDatabase(kServer);
+    for (const char* param : {"DBTYPE", "Socket", "User", "PasswordFile"}) {
+        database.SetParam(QLatin1String(param), login.Param(QLatin1String(param)));
+    }
+    database.SetParam(QStringLiteral("Database"), name);
+}
+
+QString DataFolderTest::databaseSpec() const {
+    if (!onServer()) {
+        return folder();
+    }
+    const Database& database = *session.FindDatabase(kServer);
+    QStringList params;
+    for (const char* param : {"Socket", "User", "PasswordFile", "Database"}) {
+        params.append(QLatin1String(param) + QLatin1Char('=') +
+                      database.Param(QLatin1String(param)));
+    }
+    return serverSpecPrefix() + params.join(QLatin1Char(';'));
+}
+
+QString DataFolderTest::tableNameIn(const QString& databaseName, const QString& name) const {
+    if (session.serverDatabase(databaseName) == nullptr) {
+        return name;
+    }
+    // The physical name the table has on a server (as data copy names it).
+    QString physical = name.toLower();
+    if (const qsizetype at = physical.indexOf(QLatin1String(".db")); at >= 0) {
+        physical.remove(at, 3);
+    }
+    return physical;
+}
+
+EngineConnection DataFolderTest::connectionTo(const QString& fileName,
+                                              EngineConnection::Mode mode) const {
+    if (onServer()) {
+        return serverConnection(*session.FindDatabase(kServer), QFileInfo(fileName).baseName());
+    }
+    return EngineConnection(QDir(folder()).filePath(fileName), mode);
 }
 
 QString DataFolderTest::makeTable(const QString& name, const TableDefinition& definition,
                                   const QList<QVariantList>& rows, const QString& database) {
-    const QString databaseName = database.isEmpty() ? folder() : database;
-    const QString file = createTable(session, databaseName, name, definition);
-    const QString table = quoteIdentifier(session.locateTable(databaseName, name).sqlName);
-    EngineConnection connection(file, EngineConnection::Mode::ReadWrite);
+    const QString databaseName = database.isEmpty() ? this->database() : database;
+    const QString file =
+        createTable(session, databaseName, tableNameIn(databaseName, name), definition);
+    const QString sqlName =
+        session.locateTable(databaseName, tableNameIn(databaseName, name)).sqlName;
+    const QString table = quoteIdentifier(sqlName);
+    const Database* server = session.serverDatabase(databaseName);
+    EngineConnection connection = server != nullptr
+                                      ? serverConnection(*server, sqlName)
+                                      : EngineConnection(file, EngineConnection::Mode::ReadWrite);
+    QStringList columns;
+    for (const FieldDefinition& field : definition.fields) {
+        columns.append(quoteIdentifier(field.name));
+    }
     for (const QVariantList& row : rows) {
         QStringList marks;
         for (qsizetype i = 0; i < row.size(); ++i) {
             marks.append(QStringLiteral("?"));
         }
-        connection.execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (") +
-                               marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+        connection.execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                               columns.mid(0, row.size()).join(QStringLiteral(", ")) +
+                               QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
+                               QLatin1Char(')'),
                            row);
     }
     return file;
@@ -68,14 +168,11 @@ void DataFolderTest::makeKeyTable(const QStringList& names) {
 
 void DataFolderTest::execute(const QString& fileName, const QString& sql,
                              const QVariantList& values) {
-    EngineConnection connection(QDir(folder()).filePath(fileName),
-                                EngineConnection::Mode::ReadWrite);
-    connection.execute(sql, values);
+    connectionTo(fileName, EngineConnection::Mode::ReadWrite).execute(sql, values);
 }
 
 QList<QVariantList> DataFolderTest::select(const QString& fileName, const QString& sql) {
-    const EngineConnection connection(QDir(folder()).filePath(fileName),
-                                      EngineConnection::Mode::ReadOnly);
+    const EngineConnection connection = connectionTo(fileName, EngineConnection::Mode::ReadOnly);
     EngineStatement statement(connection, sql);
     QList<QVariantList> rows;
     while (statement.step()) {

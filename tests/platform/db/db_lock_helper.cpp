@@ -1,4 +1,5 @@
-// Usage: db_lock_helper FOLDER TABLE MODE [KEY]
+// Usage: db_lock_helper DATABASE TABLE MODE [KEY]
+// DATABASE is a folder or a database on a server (database_spec.h).
 // Another program holding a table: MODE "open" opens it shared, "exclusive" exclusively, "edit"
 // also puts the record with KEY in the primary index into edit. Prints "ready" once it holds
 // them; the input line "release" cancels the edit (and prints "released"); the end of the input
@@ -6,6 +7,7 @@
 #include "platform/db/engine_error.h"
 #include "platform/db/session.h"
 #include "platform/db/table.h"
+#include "tests/platform/db/database_spec.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -18,14 +20,14 @@ int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 4) {
-        std::fputs("usage: db_lock_helper FOLDER TABLE open|exclusive|edit [KEY]\n", stderr);
+        std::fputs("usage: db_lock_helper DATABASE TABLE open|exclusive|edit [KEY]\n", stderr);
         return 2;
     }
     const QString mode = arguments.at(3);
     quelm::db::Session session;
     quelm::db::TTable table(session);
     try {
-        table.SetDatabaseName(arguments.at(1));
+        table.SetDatabaseName(quelm::db::testing::addDatabaseOfSpec(session, arguments.at(1)));
         table.SetTableName(arguments.at(2));
         table.SetExclusive(mode == QLatin1String("exclusive"));
         table.Open();

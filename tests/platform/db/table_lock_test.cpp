@@ -5,24 +5,27 @@
 namespace quelm::db {
 namespace {
 
-class TableLockTest : public testing::DataFolderTest {
+class TableLockTest : public testing::BackendTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         makeKeyTable({QStringLiteral("CLOCKS"), QStringLiteral("JOBS")});
     }
 
     std::unique_ptr<TTable> table(bool exclusive = false) {
         auto opened = std::make_unique<TTable>(session);
-        opened->SetDatabaseName(folder());
-        opened->SetTableName(QStringLiteral("dbinc.db"));
+        opened->SetDatabaseName(database());
+        opened->SetTableName(tableNameIn(database(), QStringLiteral("dbinc.db")));
         opened->SetExclusive(exclusive);
         return opened;
     }
 };
 
 // Two opens in one program exclude each other exactly as two programs do.
-TEST_F(TableLockTest, AnExclusiveOpenAndAnyOtherOpenExcludeEachOther) {
+TEST_P(TableLockTest, AnExclusiveOpenAndAnyOtherOpenExcludeEachOther) {
     const struct {
         bool firstExclusive;
         bool secondExclusive;
@@ -46,7 +49,7 @@ TEST_F(TableLockTest, AnExclusiveOpenAndAnyOtherOpenExcludeEachOther) {
     }
 }
 
-TEST_F(TableLockTest, ARecordInEditIsLockedUntilPostOrCancel) {
+TEST_P(TableLockTest, ARecordInEditIsLockedUntilPostOrCancel) {
     auto first = table();
     auto second = table();
     first->Open();
@@ -68,29 +71,29 @@ TEST_F(TableLockTest, ARecordInEditIsLockedUntilPostOrCancel) {
     EXPECT_NO_THROW(first->Edit());
 }
 
-TEST_F(TableLockTest, AnotherProgramsOpenKeepsAnExclusiveOpenOut) {
-    testing::HeldTable held(folder(), QStringLiteral("dbinc"), QStringLiteral("open"));
+TEST_P(TableLockTest, AnotherProgramsOpenKeepsAnExclusiveOpenOut) {
+    testing::HeldTable held(databaseSpec(), QStringLiteral("dbinc"), QStringLiteral("open"));
     ASSERT_TRUE(held.isReady()) << held.errorText().toStdString();
     EXPECT_EQ(testing::failureCodeOf([&] { table(true)->Open(); }), EngineErrorCode::TableBusy);
     EXPECT_NO_THROW(table()->Open());
 }
 
-TEST_F(TableLockTest, AnotherProgramsExclusiveOpenKeepsEveryOpenOut) {
-    testing::HeldTable held(folder(), QStringLiteral("dbinc"), QStringLiteral("exclusive"));
+TEST_P(TableLockTest, AnotherProgramsExclusiveOpenKeepsEveryOpenOut) {
+    testing::HeldTable held(databaseSpec(), QStringLiteral("dbinc"), QStringLiteral("exclusive"));
     ASSERT_TRUE(held.isReady()) << held.errorText().toStdString();
     EXPECT_EQ(testing::failureCodeOf([&] { table()->Open(); }), EngineErrorCode::TableBusy);
 }
 
-TEST_F(TableLockTest, AnExclusiveOpenFailsInTheOtherProgramToo) {
+TEST_P(TableLockTest, AnExclusiveOpenFailsInTheOtherProgramToo) {
     auto mine = table(true);
     mine->Open();
-    testing::HeldTable held(folder(), QStringLiteral("dbinc"), QStringLiteral("open"));
+    testing::HeldTable held(databaseSpec(), QStringLiteral("dbinc"), QStringLiteral("open"));
     EXPECT_FALSE(held.isReady());
     EXPECT_TRUE(held.errorText().contains(QLatin1String("exclusively")));
 }
 
-TEST_F(TableLockTest, AnotherProgramsEditLocksThatRecordUntilItsCancel) {
-    testing::HeldTable held(folder(), QStringLiteral("dbinc"), QStringLiteral("edit"),
+TEST_P(TableLockTest, AnotherProgramsEditLocksThatRecordUntilItsCancel) {
+    testing::HeldTable held(databaseSpec(), QStringLiteral("dbinc"), QStringLiteral("edit"),
                             QStringLiteral("CLOCKS"));
     ASSERT_TRUE(held.isReady()) << held.errorText().toStdString();
     auto mine = table();
@@ -101,8 +104,8 @@ TEST_F(TableLockTest, AnotherProgramsEditLocksThatRecordUntilItsCancel) {
     EXPECT_NO_THROW(mine->Edit());
 }
 
-TEST_F(TableLockTest, LocksEndWithTheProgramThatHeldThem) {
-    testing::HeldTable held(folder(), QStringLiteral("dbinc"), QStringLiteral("edit"),
+TEST_P(TableLockTest, LocksEndWithTheProgramThatHeldThem) {
+    testing::HeldTable held(databaseSpec(), QStringLiteral("dbinc"), QStringLiteral("edit"),
                             QStringLiteral("CLOCKS"));
     ASSERT_TRUE(held.isReady()) << held.errorText().toStdString();
     held.kill();
@@ -110,6 +113,8 @@ TEST_F(TableLockTest, LocksEndWithTheProgramThatHeldThem) {
     EXPECT_NO_THROW(mine->Open());
     EXPECT_NO_THROW(mine->Edit());
 }
+
+QUELM_ON_BOTH_BACKENDS(TableLockTest);
 
 }  // namespace
 }  // namespace quelm::db

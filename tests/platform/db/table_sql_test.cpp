@@ -19,16 +19,23 @@ TEST(TableSqlTest, EachStatementQuotesEveryNameAndMarksEveryValue) {
         {selectRowidsSql(QStringLiteral("sysyear"), kKey),
          R"(SELECT rowid FROM "sysyear" ORDER BY "Year" ASC, "Start" ASC, rowid ASC)"},
         {selectKeyRangeSql(QStringLiteral("dlyrates"), kKey, {QStringLiteral("Year")},
-                           QStringLiteral("Start"), kKey),
+                           QStringLiteral("Start"), kKey, SqlDialect::Sqlite),
          R"(SELECT rowid, "Year", "Start" FROM "dlyrates" WHERE "Year" IS ? AND "Start" >= ? AND "Start" <= ? ORDER BY "Year" ASC, "Start" ASC, rowid ASC)"},
-        {selectKeyRangeSql(QStringLiteral("dlyrates"), kKey, {}, QStringLiteral("Year"), kKey),
+        {selectKeyRangeSql(QStringLiteral("dlyrates"), kKey, {}, QStringLiteral("Year"), kKey,
+                           SqlDialect::Sqlite),
          R"(SELECT rowid, "Year", "Start" FROM "dlyrates" WHERE "Year" >= ? AND "Year" <= ? ORDER BY "Year" ASC, "Start" ASC, rowid ASC)"},
         {countSql(QStringLiteral("sysyear")), R"(SELECT count(*) FROM "sysyear")"},
-        {equalsCondition(kKey), R"("Year" IS ? AND "Start" IS ?)"},
+        {equalsCondition(kKey, SqlDialect::Sqlite), R"("Year" IS ? AND "Start" IS ?)"},
+        {equalsCondition(kKey, SqlDialect::Server), R"("Year" <=> ? AND "Start" <=> ?)"},
         {atOrAfterCondition(kKey), R"(("Year", "Start") >= (?, ?))"},
-        {insertSql(QStringLiteral("sysyear"), kKey),
+        {insertSql(QStringLiteral("sysyear"), kKey, SqlDialect::Sqlite),
          R"(INSERT INTO "sysyear" ("Year", "Start") VALUES (?, ?))"},
-        {insertSql(QStringLiteral("sysyear"), {}), R"(INSERT INTO "sysyear" DEFAULT VALUES)"},
+        {insertSql(QStringLiteral("sysyear"), {}, SqlDialect::Sqlite),
+         R"(INSERT INTO "sysyear" DEFAULT VALUES)"},
+        {insertSql(QStringLiteral("sysyear"), {}, SqlDialect::Server),
+         R"(INSERT INTO "sysyear" () VALUES ())"},
+        {insertRowsSql(QStringLiteral("sysyear"), kKey, 2),
+         R"(INSERT INTO "sysyear" ("Year", "Start") VALUES (?, ?), (?, ?))"},
         {updateSql(QStringLiteral("sysyear"), kKey),
          R"(UPDATE "sysyear" SET "Year" = ?, "Start" = ? WHERE rowid = ?)"},
         {deleteSql(QStringLiteral("sysyear")), R"(DELETE FROM "sysyear" WHERE rowid = ?)"},
@@ -41,6 +48,14 @@ TEST(TableSqlTest, EachStatementQuotesEveryNameAndMarksEveryValue) {
         {createTableSql(QStringLiteral("usraud"), {{QStringLiteral("Code"), FieldType::Integer}},
                         {}),
          R"(CREATE TABLE "usraud" ("Code" INTEGER))"},
+        {createServerTableSql(QStringLiteral("sysyear"),
+                              {{QStringLiteral("Year"), FieldType::Integer},
+                               {QStringLiteral("Name"), FieldType::String},
+                               {QStringLiteral("Note"), FieldType::String},
+                               {QStringLiteral("Start"), FieldType::Date}},
+                              {QStringLiteral("Year"), QStringLiteral("Name")},
+                              {QStringLiteral("Year"), QStringLiteral("Name")}),
+         R"(CREATE TABLE "sysyear" (rowid BIGINT NOT NULL AUTO_INCREMENT, "Year" BIGINT COMMENT 'INTEGER', "Name" VARCHAR(255) COMMENT 'TEXT', "Note" TEXT COMMENT 'TEXT', "Start" VARCHAR(32) COMMENT 'DATE', UNIQUE KEY quelm_rowid (rowid), UNIQUE KEY quelm_primary ("Year", "Name")) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin)"},
         {createIndexSql(QStringLiteral("ByStart"), QStringLiteral("sysyear"), kKey),
          R"(CREATE INDEX "ByStart" ON "sysyear" ("Year", "Start"))"},
     };
@@ -53,7 +68,8 @@ TEST(TableSqlTest, ANameCannotEndItsQuotes) {
     const QString name = QStringLiteral(R"(x"; DROP TABLE t; --)");
     EXPECT_EQ(deleteSql(name),
               QStringLiteral(R"(DELETE FROM "x""; DROP TABLE t; --" WHERE rowid = ?)"));
-    EXPECT_EQ(equalsCondition({name}), QStringLiteral(R"("x""; DROP TABLE t; --" IS ?)"));
+    EXPECT_EQ(equalsCondition({name}, SqlDialect::Sqlite),
+              QStringLiteral(R"("x""; DROP TABLE t; --" IS ?)"));
 }
 
 }  // namespace

@@ -13,10 +13,13 @@ namespace {
 
 // Three clocks, stored out of key order so that the file order, the primary index and the
 // name index all differ.
-class TableTest : public testing::DataFolderTest {
+class TableTest : public testing::BackendTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         makeTable(
             QStringLiteral("clocks"),
             {{{QStringLiteral("ClockNo"), FieldType::Integer},
@@ -31,7 +34,7 @@ protected:
               QStringLiteral("2023-03-01 08:00:00"), 1, 1.5},
              {10, QStringLiteral("Office"), QStringLiteral("2021-01-15"), QVariant(), 0, 2.25},
              {20, QStringLiteral("Canteen"), QVariant(), QVariant(), 1, QVariant()}});
-        table.SetDatabaseName(folder());
+        table.SetDatabaseName(database());
         table.SetTableName(QStringLiteral("clocks"));
     }
 
@@ -56,7 +59,7 @@ protected:
     TTable table{session};
 };
 
-TEST_F(TableTest, OpensTheFileNamedWithDotDbAndReadsEveryFieldType) {
+TEST_P(TableTest, OpensTheFileNamedWithDotDbAndReadsEveryFieldType) {
     table.Open();
     ASSERT_EQ(table.FieldCount(), 6);
     EXPECT_EQ(table.Fields(1).FieldName(), QStringLiteral("Name"));
@@ -83,7 +86,7 @@ TEST_F(TableTest, OpensTheFileNamedWithDotDbAndReadsEveryFieldType) {
     }
 }
 
-TEST_F(TableTest, AMissingTableIsAnEngineError) {
+TEST_P(TableTest, AMissingTableIsAnEngineError) {
     table.SetTableName(QStringLiteral("nothere.db"));
     EXPECT_EQ(testing::failureCodeOf([&] { table.Open(); }), EngineErrorCode::TableNotFound);
     EXPECT_FALSE(table.Active());
@@ -94,7 +97,10 @@ TEST_F(TableTest, AMissingTableIsAnEngineError) {
 
 // In a folder shared with a group, a table one user makes and the lock file its first open makes
 // serve the whole group, whatever that user's umask.
-TEST_F(TableTest, ANewTableAndItsLockFileAreSharedLikeTheFolder) {
+TEST_P(TableTest, ANewTableAndItsLockFileAreSharedLikeTheFolder) {
+    if (GetParam() == testing::Backend::Server) {
+        GTEST_SKIP() << "a folder's file modes";
+    }
     const auto modeOf = [](const QString& file) {
         struct stat status {};
         ::stat(QFile::encodeName(file).constData(), &status);
@@ -110,7 +116,7 @@ TEST_F(TableTest, ANewTableAndItsLockFileAreSharedLikeTheFolder) {
     EXPECT_EQ(modeOf(folder() + QStringLiteral("/shared.db.lck")), 0660u);
 }
 
-TEST_F(TableTest, BrowsesInTheOrderOfTheCurrentIndex) {
+TEST_P(TableTest, BrowsesInTheOrderOfTheCurrentIndex) {
     makeTable(QStringLiteral("unkeyed"),
               {{{QStringLiteral("ClockNo"), FieldType::Integer}}, {}, {}}, {{3}, {1}, {2}});
     const struct {
@@ -133,7 +139,7 @@ TEST_F(TableTest, BrowsesInTheOrderOfTheCurrentIndex) {
     }
 }
 
-TEST_F(TableTest, EndFlagsAndRecordNumbersFollowTheCursor) {
+TEST_P(TableTest, EndFlagsAndRecordNumbersFollowTheCursor) {
     table.Open();
     EXPECT_TRUE(table.Bof());
     EXPECT_FALSE(table.Eof());
@@ -154,7 +160,7 @@ TEST_F(TableTest, EndFlagsAndRecordNumbersFollowTheCursor) {
     EXPECT_EQ(table.RecNo(), 1);
 }
 
-TEST_F(TableTest, AnEmptyTableIsAtBothEnds) {
+TEST_P(TableTest, AnEmptyTableIsAtBothEnds) {
     makeTable(QStringLiteral("empty"), {{{QStringLiteral("No"), FieldType::Integer}}, {}, {}});
     table.SetTableName(QStringLiteral("empty"));
     table.Open();
@@ -166,7 +172,7 @@ TEST_F(TableTest, AnEmptyTableIsAtBothEnds) {
     EXPECT_THROW(table.Delete(), EngineError);
 }
 
-TEST_F(TableTest, FindKeySearchesTheCurrentIndexAndStaysPutOnAMiss) {
+TEST_P(TableTest, FindKeySearchesTheCurrentIndexAndStaysPutOnAMiss) {
     table.Open();
     ASSERT_TRUE(table.FindKey({20}));
     EXPECT_EQ(table.FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("Canteen"));
@@ -182,7 +188,7 @@ TEST_F(TableTest, FindKeySearchesTheCurrentIndexAndStaysPutOnAMiss) {
 
 // As the export reads daily records: several records per key, found by a full or partial key,
 // then walked while the key stays the same.
-TEST_F(TableTest, FindKeyOnATwoFieldIndexFindsTheFirstOfEqualKeys) {
+TEST_P(TableTest, FindKeyOnATwoFieldIndexFindsTheFirstOfEqualKeys) {
     makeTable(QStringLiteral("dlyrates.db"),
               {{{QStringLiteral("EmployeeRef"), FieldType::Integer},
                 {QStringLiteral("ClockingDate"), FieldType::Date},
@@ -195,7 +201,7 @@ TEST_F(TableTest, FindKeyOnATwoFieldIndexFindsTheFirstOfEqualKeys) {
                {8, QStringLiteral("2024-01-02"), 400},
                {7, QStringLiteral("2024-01-02"), 300}});
     TTable rates(session);
-    rates.SetDatabaseName(folder());
+    rates.SetDatabaseName(database());
     rates.SetTableName(QStringLiteral("dlyrates.db"));
     rates.SetIndexName(QStringLiteral("EmpRef"));
     rates.SetReadOnly(true);
@@ -214,7 +220,7 @@ TEST_F(TableTest, FindKeyOnATwoFieldIndexFindsTheFirstOfEqualKeys) {
 }
 
 // The export's faster way to the same records: one search per employee and range of dates.
-TEST_F(TableTest, ReadKeyRangeGivesTheRecordsOfOneKeyBetweenTwoValuesInIndexOrder) {
+TEST_P(TableTest, ReadKeyRangeGivesTheRecordsOfOneKeyBetweenTwoValuesInIndexOrder) {
     makeTable(QStringLiteral("dlyrates.db"),
               {{{QStringLiteral("EmployeeRef"), FieldType::Integer},
                 {QStringLiteral("ClockingDate"), FieldType::Date},
@@ -229,7 +235,7 @@ TEST_F(TableTest, ReadKeyRangeGivesTheRecordsOfOneKeyBetweenTwoValuesInIndexOrde
                {7, QStringLiteral("2024-01-02"), 300},
                {7, QStringLiteral("2024-01-05"), 600}});
     TTable rates(session);
-    rates.SetDatabaseName(folder());
+    rates.SetDatabaseName(database());
     rates.SetTableName(QStringLiteral("dlyrates.db"));
     rates.SetIndexName(QStringLiteral("EmpRef"));
     rates.SetReadOnly(true);
@@ -259,7 +265,7 @@ TEST_F(TableTest, ReadKeyRangeGivesTheRecordsOfOneKeyBetweenTwoValuesInIndexOrde
         EngineError);
 }
 
-TEST_F(TableTest, GotoNearestMovesToTheFirstRecordAtOrAfterTheKey) {
+TEST_P(TableTest, GotoNearestMovesToTheFirstRecordAtOrAfterTheKey) {
     table.Open();
     const struct {
         int key;
@@ -276,7 +282,7 @@ TEST_F(TableTest, GotoNearestMovesToTheFirstRecordAtOrAfterTheKey) {
     }
 }
 
-TEST_F(TableTest, LocateMatchesFieldValuesExactly) {
+TEST_P(TableTest, LocateMatchesFieldValuesExactly) {
     table.Open();
     ASSERT_TRUE(table.Locate(QStringLiteral("Name;Active"), {QStringLiteral("Gate"), true}));
     EXPECT_EQ(clockNo(), 30);
@@ -287,7 +293,7 @@ TEST_F(TableTest, LocateMatchesFieldValuesExactly) {
     EXPECT_EQ(clockNo(), 20);
 }
 
-TEST_F(TableTest, EditAndPostWritesTheFileInItsStoredForm) {
+TEST_P(TableTest, EditAndPostWritesTheFileInItsStoredForm) {
     table.Open();
     ASSERT_TRUE(table.FindKey({20}));
     table.Edit();
@@ -307,7 +313,7 @@ TEST_F(TableTest, EditAndPostWritesTheFileInItsStoredForm) {
     EXPECT_EQ(table.FieldByName(QStringLiteral("Started")).AsDate(), QDate(2024, 2, 29));
 }
 
-TEST_F(TableTest, AppendedRecordsTakeTheirPlaceInTheIndexAndKeepColumnDefaults) {
+TEST_P(TableTest, AppendedRecordsTakeTheirPlaceInTheIndexAndKeepColumnDefaults) {
     execute(QStringLiteral("clocks.db"), QStringLiteral("DROP TABLE clocks"));
     execute(QStringLiteral("clocks.db"),
             QStringLiteral("CREATE TABLE clocks (ClockNo INTEGER PRIMARY KEY, Name TEXT, "
@@ -327,7 +333,7 @@ TEST_F(TableTest, AppendedRecordsTakeTheirPlaceInTheIndexAndKeepColumnDefaults) 
     EXPECT_EQ(table.RecordCount(), 3);
 }
 
-TEST_F(TableTest, AppendRecordsAddsThemAllInTheirStoredFormOrNoneOfThem) {
+TEST_P(TableTest, AppendRecordsAddsThemAllInTheirStoredFormOrNoneOfThem) {
     table.Open();
     table.First();
     table.AppendRecords({{40, QStringLiteral("Yard"), QDate(2024, 2, 29),
@@ -356,7 +362,7 @@ TEST_F(TableTest, AppendRecordsAddsThemAllInTheirStoredFormOrNoneOfThem) {
     }
 }
 
-TEST_F(TableTest, ADuplicateKeyIsAKeyViolationAndTheRecordStaysInInsert) {
+TEST_P(TableTest, ADuplicateKeyIsAKeyViolationAndTheRecordStaysInInsert) {
     table.Open();
     table.Insert();
     table.FieldByName(QStringLiteral("ClockNo")).SetAsInteger(10);
@@ -367,7 +373,7 @@ TEST_F(TableTest, ADuplicateKeyIsAKeyViolationAndTheRecordStaysInInsert) {
     EXPECT_EQ(table.RecordCount(), 4);
 }
 
-TEST_F(TableTest, CancelDiscardsTheEditOrTheNewRecord) {
+TEST_P(TableTest, CancelDiscardsTheEditOrTheNewRecord) {
     table.Open();
     table.Edit();
     table.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("Changed"));
@@ -384,7 +390,7 @@ TEST_F(TableTest, CancelDiscardsTheEditOrTheNewRecord) {
               (QList<QVariantList>{{QStringLiteral("Office")}}));
 }
 
-TEST_F(TableTest, MovingAwayPostsAChangedRecordAndCancelsAnUntouchedOne) {
+TEST_P(TableTest, MovingAwayPostsAChangedRecordAndCancelsAnUntouchedOne) {
     table.Open();
     table.Edit();
     table.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("Front office"));
@@ -399,7 +405,7 @@ TEST_F(TableTest, MovingAwayPostsAChangedRecordAndCancelsAnUntouchedOne) {
                                    {qint64{30}, QStringLiteral("Gate")}}));
 }
 
-TEST_F(TableTest, AfterADeleteTheFollowingRecordBecomesCurrent) {
+TEST_P(TableTest, AfterADeleteTheFollowingRecordBecomesCurrent) {
     const struct {
         int deleted;
         qint64 current;
@@ -420,7 +426,7 @@ TEST_F(TableTest, AfterADeleteTheFollowingRecordBecomesCurrent) {
 }
 
 // The clean-up loop an upgrade runs: delete some records while walking the table.
-TEST_F(TableTest, DeletingWhileWalkingVisitsEveryRecordOnce) {
+TEST_P(TableTest, DeletingWhileWalkingVisitsEveryRecordOnce) {
     table.Open();
     QList<qint64> visited;
     table.First();
@@ -440,7 +446,7 @@ TEST_F(TableTest, DeletingWhileWalkingVisitsEveryRecordOnce) {
     EXPECT_TRUE(table.Eof());
 }
 
-TEST_F(TableTest, EditReadsWhatAnotherProgramPostedMeanwhile) {
+TEST_P(TableTest, EditReadsWhatAnotherProgramPostedMeanwhile) {
     table.Open();
     ASSERT_TRUE(table.FindKey({10}));
     execute(QStringLiteral("clocks.db"),
@@ -454,7 +460,7 @@ TEST_F(TableTest, EditReadsWhatAnotherProgramPostedMeanwhile) {
               (QList<QVariantList>{{QStringLiteral("Reception"), 9.5}}));
 }
 
-TEST_F(TableTest, ARecordAnotherProgramDeletedWhileBrowsedIsSteppedOverAndCannotBeEdited) {
+TEST_P(TableTest, ARecordAnotherProgramDeletedWhileBrowsedIsSteppedOverAndCannotBeEdited) {
     table.Open();
     ASSERT_TRUE(table.FindKey({20}));
     execute(QStringLiteral("clocks.db"), QStringLiteral("DELETE FROM clocks WHERE ClockNo = 20"));
@@ -467,7 +473,7 @@ TEST_F(TableTest, ARecordAnotherProgramDeletedWhileBrowsedIsSteppedOverAndCannot
     EXPECT_EQ(walkForward(), (QList<qint64>{10, 30}));
 }
 
-TEST_F(TableTest, ARecordAnotherProgramDeletedWhileInEditCannotBePostedButCanBeCancelled) {
+TEST_P(TableTest, ARecordAnotherProgramDeletedWhileInEditCannotBePostedButCanBeCancelled) {
     table.Open();
     ASSERT_TRUE(table.FindKey({20}));
     table.Edit();
@@ -481,7 +487,7 @@ TEST_F(TableTest, ARecordAnotherProgramDeletedWhileInEditCannotBePostedButCanBeC
               (QList<QVariantList>{{qint64{2}}}));
 }
 
-TEST_F(TableTest, CloseDropsAPendingEditOrInsertAndEndsTheRecordLock) {
+TEST_P(TableTest, CloseDropsAPendingEditOrInsertAndEndsTheRecordLock) {
     const struct {
         const char* name;
         void (TTable::*start)();
@@ -505,7 +511,7 @@ TEST_F(TableTest, CloseDropsAPendingEditOrInsertAndEndsTheRecordLock) {
         EXPECT_EQ(stored(), before);
         // The record is free for another edit at once.
         TTable other(session);
-        other.SetDatabaseName(folder());
+        other.SetDatabaseName(database());
         other.SetTableName(QStringLiteral("clocks"));
         other.Open();
         EXPECT_NO_THROW(other.Edit());
@@ -513,7 +519,7 @@ TEST_F(TableTest, CloseDropsAPendingEditOrInsertAndEndsTheRecordLock) {
     }
 }
 
-TEST_F(TableTest, RecordsAnotherProgramAddedAreFoundAndWalked) {
+TEST_P(TableTest, RecordsAnotherProgramAddedAreFoundAndWalked) {
     table.Open();
     table.Next();  // the order has been read
     execute(QStringLiteral("clocks.db"),
@@ -524,14 +530,14 @@ TEST_F(TableTest, RecordsAnotherProgramAddedAreFoundAndWalked) {
     EXPECT_EQ(clockNo(), 20);
 }
 
-TEST_F(TableTest, FieldsChangeOnlyInEditOrInsert) {
+TEST_P(TableTest, FieldsChangeOnlyInEditOrInsert) {
     table.Open();
     EXPECT_EQ(testing::failureCodeOf([&] { table.Fields(1).SetAsString(QStringLiteral("x")); }),
               EngineErrorCode::InvalidState);
     EXPECT_THROW(table.SetTableName(QStringLiteral("other")), EngineError);
 }
 
-TEST_F(TableTest, AReadOnlyTableRefusesEveryChange) {
+TEST_P(TableTest, AReadOnlyTableRefusesEveryChange) {
     table.SetReadOnly(true);
     table.Open();
     for (auto change : {&TTable::Edit, &TTable::Append, &TTable::Delete}) {
@@ -539,7 +545,7 @@ TEST_F(TableTest, AReadOnlyTableRefusesEveryChange) {
     }
 }
 
-TEST_F(TableTest, APostIsCommittedAtOnceAndSaveChangesMakesItDurable) {
+TEST_P(TableTest, APostIsCommittedAtOnceAndSaveChangesMakesItDurable) {
     table.Open();
     EXPECT_FALSE(table.HasUnsavedChanges());
     table.Edit();
@@ -591,9 +597,9 @@ protected:
     }
 };
 
-TEST_F(TableTest, EventsRunAroundEachChange) {
+TEST_P(TableTest, EventsRunAroundEachChange) {
     EventTable events(session);
-    events.SetDatabaseName(folder());
+    events.SetDatabaseName(database());
     events.SetTableName(QStringLiteral("clocks"));
     // The application's handlers run where a descendant calls the base event.
     QStringList handled;
@@ -627,9 +633,9 @@ TEST_F(TableTest, EventsRunAroundEachChange) {
                            QStringLiteral("before delete"), QStringLiteral("after delete")}));
 }
 
-TEST_F(TableTest, AFailingNewRecordEventAbandonsTheInsert) {
+TEST_P(TableTest, AFailingNewRecordEventAbandonsTheInsert) {
     EventTable events(session);
-    events.SetDatabaseName(folder());
+    events.SetDatabaseName(database());
     events.SetTableName(QStringLiteral("clocks"));
     events.failNewRecord = true;
     events.Open();
@@ -638,6 +644,8 @@ TEST_F(TableTest, AFailingNewRecordEventAbandonsTheInsert) {
     events.Post();
     EXPECT_EQ(events.RecordCount(), 3);
 }
+
+QUELM_ON_BOTH_BACKENDS(TableTest);
 
 }  // namespace
 }  // namespace quelm::db

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/db/engine_connection.h"
+
+#include <QString>
+
+namespace quelm::db {
+
+class Database;
+
+// Whether the database object names a database server: "DBTYPE" "MYSQL" with "Socket", or with
+// "Host" (and "Port"). Without them a MYSQL object is a folder of table files, as an MSSQL one
+// always is.
+bool isOnServer(const Database& database);
+// Where the server is, for messages: its socket, or host:port.
+QString serverAddress(const Database& database);
+
+// A new connection to the database object's server database, its own login: "Database",
+// "User" and the password of "PasswordFile" (readServerPassword; without it the server's own
+// login of the system user). Every failure of it and of its statements is an engine error naming
+// the database object, the server and `subject` (the table it serves, when it serves one), and
+// never the password.
+EngineConnection serverConnection(const Database& database, const QString& subject);
+
+// The tables of the server database but the engine's own ("quelm_..."), sorted without regard
+// to case, whose name followed by ".db" matches the wildcard pattern.
+QStringList serverTableNames(const Database& database, const QString& pattern);
+
+}  // namespace quelm::db
