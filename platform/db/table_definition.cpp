@@ -1,5 +1,7 @@
 #include "platform/db/table_definition.h"
 
+#include "common/shared_file_mode.h"
+
 #include "platform/db/engine_connection.h"
 #include "platform/db/engine_error.h"
 #include "platform/db/server_connection.h"
@@ -12,6 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace quelm::db {
 
@@ -43,6 +48,15 @@ QString createServerTable(const Database& database, const TableLocation& locatio
     return location.filePath;
 }
 
+// Everyone who shares the data folder opens its tables.
+void shareWithFolder(const QString& tableFile) {
+    const int descriptor = ::open(QFile::encodeName(tableFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        shareLikeModel(descriptor, tableFile);
+        ::close(descriptor);
+    }
+}
+
 }  // namespace
 
 QString createTable(const Session& session, const QString& databaseName, const QString& tableName,
@@ -70,6 +84,7 @@ QString createTable(const Session& session, const QString& databaseName, const Q
         QFile::remove(temporary);
         throw;
     }
+    shareWithFolder(temporary);
     if (!QFile::rename(temporary, path)) {
         QFile::remove(temporary);
         throw EngineError(EngineErrorCode::General,
