@@ -81,13 +81,9 @@ function(quelm_test target)
     set(environment
         "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1")
     set(server_properties "")
-    if(ARG_SERVER AND QUELM_TEST_SERVER_ENVIRONMENT)
-        string(APPEND environment ";${QUELM_TEST_SERVER_ENVIRONMENT}")
+    if(ARG_SERVER AND QUELM_TEST_SERVER)
         set(server_properties FIXTURES_REQUIRED mariadb)
     endif()
-    # One value of ENVIRONMENT: unescaped, each variable after the first would be read as a
-    # property name of its own.
-    string(REPLACE ";" "\\;" environment "${environment}")
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "${environment}" ${server_properties})

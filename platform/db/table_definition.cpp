@@ -22,15 +22,6 @@ namespace quelm::db {
 
 namespace {
 
-// Everyone who shares the data folder opens its tables.
-void shareWithFolder(const QString& tableFile) {
-    const int descriptor = ::open(QFile::encodeName(tableFile).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        shareLikeModel(descriptor, tableFile);
-        ::close(descriptor);
-    }
-}
-
 QString createServerTable(const Database& database, const TableLocation& location,
                           const TableDefinition& definition) {
     EngineConnection connection = serverConnection(database, location.sqlName);
@@ -55,6 +46,15 @@ QString createServerTable(const Database& database, const TableLocation& locatio
         throw;
     }
     return location.filePath;
+}
+
+// Everyone who shares the data folder opens its tables.
+void shareWithFolder(const QString& tableFile) {
+    const int descriptor = ::open(QFile::encodeName(tableFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        shareLikeModel(descriptor, tableFile);
+        ::close(descriptor);
+    }
 }
 
 }  // namespace

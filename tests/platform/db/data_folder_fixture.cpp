@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace quelm::db::testing {
 
@@ -15,15 +17,34 @@ namespace {
 
 constexpr int kProcessWaitMilliseconds = 60000;
 
-// The test server's login, with no database chosen.
-Database serverLogin() {
+// What the test server's start leaves for the tests (scripts/mariadb-private,
+// tests/CMakeLists.txt).
+const QString kServerLoginFile = QStringLiteral(QUELM_BINARY_DIR "/test-server/login");
+
+// The test server's login, with no database chosen; empty without a running test server.
+std::optional<Database> readServerLogin() {
+    QFile file(kServerLoginFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return std::nullopt;
+    }
+    QHash<QString, QString> facts;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0) {
+            facts.insert(line.left(equals), line.mid(equals + 1));
+        }
+    }
     Database login(QStringLiteral("test server"));
     login.SetParam(QStringLiteral("DBTYPE"), QStringLiteral("MYSQL"));
-    login.SetParam(QStringLiteral("Socket"), qEnvironmentVariable("QUELM_TEST_MARIADB_SOCKET"));
-    login.SetParam(QStringLiteral("User"), qEnvironmentVariable("QUELM_TEST_MARIADB_USER"));
-    login.SetParam(QStringLiteral("PasswordFile"),
-                   qEnvironmentVariable("QUELM_TEST_MARIADB_PASSWORD_FILE"));
+    login.SetParam(QStringLiteral("Socket"), facts.value(QStringLiteral("socket")));
+    login.SetParam(QStringLiteral("User"), facts.value(QStringLiteral("user")));
+    login.SetParam(QStringLiteral("PasswordFile"), facts.value(QStringLiteral("password_file")));
     return login;
+}
+
+Database serverLogin() {
+    return readServerLogin().value_or(Database(QStringLiteral("test server")));
 }
 
 }  // namespace
@@ -62,9 +83,9 @@ DataFolderTest::~DataFolderTest() {
 }
 
 void DataFolderTest::useServer() {
-    if (qEnvironmentVariableIsEmpty("QUELM_TEST_MARIADB_SOCKET")) {
-        GTEST_SKIP() << "No test server: QUELM_TEST_MARIADB_SOCKET names none (ctest starts one "
-                        "when mariadbd is installed).";
+    if (!readServerLogin()) {
+        GTEST_SKIP() << "No test server: " << kServerLoginFile.toStdString()
+                     << " is absent (ctest starts the server when mariadbd is installed).";
     }
     static int created = 0;
     const QString name =

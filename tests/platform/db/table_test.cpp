@@ -98,8 +98,8 @@ TEST_P(TableTest, AMissingTableIsAnEngineError) {
 // In a folder shared with a group, a table one user makes and the lock file its first open makes
 // serve the whole group, whatever that user's umask.
 TEST_P(TableTest, ANewTableAndItsLockFileAreSharedLikeTheFolder) {
-    if (GetParam() == testing::Backend::Server) {
-        GTEST_SKIP() << "a folder's file modes";
+    if (onServer()) {
+        GTEST_SKIP() << "A server's tables are no files of the folder.";
     }
     const auto modeOf = [](const QString& file) {
         struct stat status {};
