@@ -1,5 +1,6 @@
 #include "tests/export/export_fixture.h"
 #include "tests/support/program_run.h"
+#include "tests/support/test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,62 @@ TEST_F(ExportCommandTest, AFaultyAliasFileStopsTheExportNamingItsLine) {
         << result.err.toStdString();
     EXPECT_FALSE(result.err.contains(QLatin1String("hunter2")));
     EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/APAY.TXT")));
+}
+
+// A server that cannot give the export its tables stops it before anything is written: the
+// error names the alias, the server and the first table read, and no file is begun. A server that
+// does not answer needs no server; the others use the test server.
+TEST_F(ExportCommandTest, AnAliasWhoseServerCannotServeStopsTheExport) {
+    const auto login = quelm::testing::testServerLogin();
+    const QString noServer = path(QStringLiteral("no-server.sock"));
+    const QString wrongPassword = writeFile(QStringLiteral("wrong.pw"), "not-the-password\n");
+    ASSERT_TRUE(QFile::setPermissions(wrongPassword, QFile::ReadOwner | QFile::WriteOwner));
+    const struct {
+        const char* fault;
+        bool needsServer;
+        QString socket;
+        QString passwordFile;
+        QString database;  // information_schema: a database without the export's tables
+        const char* says;
+    } cases[] = {
+        {"server down", false, noServer, QString(), QStringLiteral("quelm"), "cannot connect"},
+        {"login refused", true, login ? login->socket : QString(), wrongPassword,
+         QStringLiteral("quelm"), "Access denied"},
+        {"missing table", true, login ? login->socket : QString(),
+         login ? login->passwordFile : QString(), QStringLiteral("information_schema"),
+         "does not exist"},
+    };
+    for (const auto& c : cases) {
+        if (c.needsServer && !login) {
+            continue;
+        }
+        SCOPED_TRACE(c.fault);
+        quelm::testing::TestServerLogin alias{c.socket, QStringLiteral("quelm_test"),
+                                              c.passwordFile};
+        QByteArray section =
+            quelm::testing::aliasSection(QStringLiteral("QSRV"), alias, c.database);
+        if (c.passwordFile.isEmpty()) {
+            section.replace("PasswordFile=\n", "");
+        }
+        writeFile(QStringLiteral("windows/QUELMDB.INI"), section);
+        const QString out = path(QStringLiteral("out"));
+        ASSERT_TRUE(QDir().mkpath(out));
+        const ProgramRun result =
+            runQuelmPayroll(words({"export", "--data", "QSRV", "--from", "03/04/2024", "--to",
+                                   "16/04/2024", "--no-link", "--out"}) +
+                            QStringList{out});
+        EXPECT_EQ(result.exitCode, 2);
+        for (const QString& named : {QStringLiteral("QSRV"), c.socket, QStringLiteral("groupdt"),
+                                     QString::fromLatin1(c.says)}) {
+            EXPECT_TRUE(result.err.contains(named)) << result.err.toStdString();
+        }
+        EXPECT_FALSE(result.err.contains(QLatin1String("not-the-password")));
+        EXPECT_TRUE(result.out.isEmpty());
+        EXPECT_TRUE(QDir(out).isEmpty());
+    }
+    if (!login) {
+        GTEST_SKIP() << "no test server: only the server that does not answer was tried";
+    }
 }
 
 TEST_F(ExportCommandTest, DatesAreTakenInEitherForm) {

@@ -1,14 +1,13 @@
 #include "platform/db/table.h"
 #include "tests/platform/db/data_folder_fixture.h"
 #include "tests/support/program_run.h"
+#include "tests/support/test_server.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 namespace quelm::db {
 namespace {
@@ -126,66 +125,16 @@ TEST_F(DataCopyCommandTest, ReplaceKeepsATableOfAnotherShape) {
               (QList<QVariantList>{{QStringLiteral("KEEP")}}));
 }
 
-// A database of the test server for this test alone, as the alias QSRV; dropped at the end.
-class ServerDatabase {
-public:
-    explicit ServerDatabase(const QString& folder) : folder_(folder) {
-        ready_ = !qEnvironmentVariableIsEmpty("QUELM_TEST_MARIADB_SOCKET");
-        if (!ready_) {
-            return;
-        }
-        name_ = QStringLiteral("copy_%1").arg(QCoreApplication::applicationPid());
-        ready_ = run(QStringLiteral("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1").arg(name_));
-        const QByteArray alias =
-            "[QSRV]\nDBTYPE=MYSQL\nSocket=" + qgetenv("QUELM_TEST_MARIADB_SOCKET") +
-            "\nDatabase=" + name_.toUtf8() + "\nUser=" + qgetenv("QUELM_TEST_MARIADB_USER") +
-            "\nPasswordFile=" + qgetenv("QUELM_TEST_MARIADB_PASSWORD_FILE") + "\n";
-        QDir(folder_).mkpath(QStringLiteral("windows"));
-        QFile file(QDir(folder_).filePath(QStringLiteral("windows/QUELMDB.INI")));
-        ready_ = ready_ && file.open(QIODevice::WriteOnly) && file.write(alias) == alias.size();
-    }
-    ~ServerDatabase() {
-        if (ready_) {
-            run(QStringLiteral("DROP DATABASE %1").arg(name_));
-        }
-    }
-    ServerDatabase(const ServerDatabase&) = delete;
-    ServerDatabase& operator=(const ServerDatabase&) = delete;
-
-    bool ready() const { return ready_; }
-
-private:
-    // The server's own client, its login in an option file that only this user reads.
-    bool run(const QString& sql) const {
-        const QString options = QDir(folder_).filePath(QStringLiteral("client.cnf"));
-        QFile password(qEnvironmentVariable("QUELM_TEST_MARIADB_PASSWORD_FILE"));
-        QFile file(options);
-        if (!password.open(QIODevice::ReadOnly) || !file.open(QIODevice::WriteOnly)) {
-            return false;
-        }
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        file.write("[client]\nuser=" + qgetenv("QUELM_TEST_MARIADB_USER") +
-                   "\npassword=" + password.readLine().trimmed() +
-                   "\nsocket=" + qgetenv("QUELM_TEST_MARIADB_SOCKET") + "\n");
-        file.close();
-        QProcess client;
-        client.start(QStringLiteral("mariadb"), {QStringLiteral("--defaults-extra-file=") + options,
-                                                 QStringLiteral("-e"), sql});
-        return client.waitForFinished(30000) && client.exitStatus() == QProcess::NormalExit &&
-               client.exitCode() == 0;
-    }
-
-    QString folder_;
-    QString name_;
-    bool ready_ = false;
-};
-
 // Folder to server and back: the same tables, and nothing of them written as files on the way.
 TEST_F(DataCopyCommandTest, AFolderCopiedToAServerAndBackHoldsTheSameTables) {
-    const ServerDatabase server(root());
-    if (!server.ready()) {
+    const auto login = quelm::testing::testServerLogin();
+    if (!login) {
         GTEST_SKIP() << "no test server";
     }
+    const quelm::testing::TestServerDatabase server(*login);
+    ASSERT_TRUE(server.ready());
+    writeFile(QStringLiteral("windows/QUELMDB.INI"),
+              quelm::testing::aliasSection(QStringLiteral("QSRV"), *login, server.name()));
     ProgramRun result = copy(folder(), QStringLiteral("QSRV"), {QStringLiteral("--json")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const QJsonArray there = QJsonDocument::fromJson(result.out.toUtf8())
