@@ -72,7 +72,7 @@ int buildExportBenchData(const QString& folder, const ExportBenchData& data) {
                                           exporting::dailyRatesTable());
     fill(groups, exporting::groupDetailTable(), ExportBenchData::kGroups,
          [](int index) { return groupRow(index + 1); });
-    fill(employees, exporting::employeeDetailTable(), ExportBenchData::kEmployees, [](int index) {
+    fill(employees, exporting::employeeDetailTable(), data.employees, [](int index) {
         return QVariantList{index + 1,
                             QStringLiteral("E%1").arg(index + 1, 5, 10, QLatin1Char('0')),
                             index % ExportBenchData::kGroups + 1};
@@ -85,7 +85,7 @@ int buildExportBenchData(const QString& folder, const ExportBenchData& data) {
         bool second;
     };
     std::vector<DayRecord> records;
-    for (int employee = 1; employee <= ExportBenchData::kEmployees; ++employee) {
+    for (int employee = 1; employee <= data.employees; ++employee) {
         for (int day = 0; day < ExportBenchData::kDays; ++day) {
             records.push_back({employee, day, false});
             if ((employee + day) % 10 == 0) {
