@@ -48,6 +48,15 @@ QString uniqueConnectionName() {
     return QStringLiteral("quelm-server-%1").arg(next.fetchAndAddRelaxed(1));
 }
 
+// A value as the server is to store it. Qt's driver sends an empty string without data as NULL;
+// a table file keeps it as the empty text it is.
+QVariant boundForm(const QVariant& value) {
+    if (value.typeId() == QMetaType::QString && value.toString().isNull()) {
+        return QVariant(QString(QLatin1String("")));
+    }
+    return value;
+}
+
 // The stored form of field_value.h: whole numbers as qint64, dates and date-times as text.
 QVariant storedForm(const QVariant& value) {
     if (value.isNull()) {
@@ -107,7 +116,7 @@ public:
 
     void bind(const QVariantList& values) override {
         for (qsizetype i = 0; i < values.size(); ++i) {
-            query_.bindValue(static_cast<int>(i), values.at(i));
+            query_.bindValue(static_cast<int>(i), boundForm(values.at(i)));
         }
     }
     bool step() override {
@@ -228,7 +237,7 @@ public:
         } else {
             done = query.prepare(sql);
             for (qsizetype i = 0; done && i < values.size(); ++i) {
-                query.bindValue(static_cast<int>(i), values.at(i));
+                query.bindValue(static_cast<int>(i), boundForm(values.at(i)));
             }
             done = done && query.exec();
         }

@@ -71,10 +71,11 @@ TableSchema readServerTableSchema(const EngineConnection& connection, const QStr
     while (indexes.step()) {
         const QString index = indexes.value(0).toString();
         const int column = static_cast<int>(names.indexOf(indexes.value(1).toString()));
-        if (index == kRowid || index == QLatin1String("PRIMARY") || column < 0) {
+        if (index == kRowid || column < 0) {
             continue;
         }
-        if (index == kPrimary) {
+        // A table made by hand may have its own primary key instead of the engine's index.
+        if (index == kPrimary || index == QLatin1String("PRIMARY")) {
             schema.primaryKey.push_back(column);
         } else if (!schema.indexes.empty() && schema.indexes.back().name == index) {
             schema.indexes.back().columns.push_back(column);

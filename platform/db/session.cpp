@@ -155,7 +155,12 @@ QStringList Session::GetTableNames(const QString& databaseName, const QString& p
 
 TableLocation Session::locateTable(const QString& databaseName, const QString& tableName) const {
     if (const Database* database = serverDatabase(databaseName)) {
-        return {database->DatabaseName() + QLatin1Char(':') + tableName, tableName};
+        // "name.db" names the same table as "name", as it names the same file in a folder.
+        QString sqlName = tableName;
+        if (sqlName.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)) {
+            sqlName.chop(3);
+        }
+        return {database->DatabaseName() + QLatin1Char(':') + tableName, sqlName};
     }
     Database* database = nullptr;
     const QDir folder(folderOf(databaseName, &database));

@@ -68,10 +68,10 @@ void TTable::SetIndexName(const QString& name) {
 
 bool TTable::Exists() const {
     try {
-        if (const Database* database = session_.serverDatabase(databaseName_)) {
-            return tableExists(serverConnection(*database, tableName_), tableName_);
-        }
         const TableLocation location = session_.locateTable(databaseName_, tableName_);
+        if (const Database* database = session_.serverDatabase(databaseName_)) {
+            return tableExists(serverConnection(*database, location.sqlName), location.sqlName);
+        }
         if (!QFileInfo(location.filePath).isFile()) {
             return false;
         }

@@ -120,8 +120,10 @@ void TTable::ReadStoredKeyRange(const QVariantList& equalKeys, const QVariant& s
             }
         }
     } resetAfterRead{statement};
-    std::vector<QVariant> values(static_cast<size_t>(statement.columnCount() - 1));
+    std::vector<QVariant> values;
     while (statement.step()) {
+        // A server's statement knows its columns once it has run.
+        values.resize(static_cast<size_t>(statement.columnCount() - 1));
         for (size_t column = 0; column < values.size(); ++column) {
             values[column] = statement.value(static_cast<int>(column) + 1);
         }

@@ -1,5 +1,7 @@
 #include "tests/quelm_data/quelm_data_fixture.h"
 
+#include "tests/platform/db/database_spec.h"
+
 namespace quelm::data::testing {
 
 using db::FieldType;
@@ -9,6 +11,8 @@ void QuelmDataTest::SetUp() {
     if (IsSkipped()) {
         return;
     }
+    // The audit trail has a session of its own: it knows the server database by the same name.
+    db::testing::addDatabaseOfSpec(audit.session(), databaseSpec());
     makeKeyTable({QStringLiteral("CLOCKS")});
     makeTable(QStringLiteral("clocks"), {{{QStringLiteral("ClockNo"), FieldType::Integer},
                                           {QStringLiteral("Name"), FieldType::String},

@@ -315,11 +315,17 @@ TEST_P(TableTest, EditAndPostWritesTheFileInItsStoredForm) {
 
 TEST_P(TableTest, AppendedRecordsTakeTheirPlaceInTheIndexAndKeepColumnDefaults) {
     execute(QStringLiteral("clocks.db"), QStringLiteral("DROP TABLE clocks"));
+    // A table another program made, with its own primary key; on a server it needs the rowid.
     execute(QStringLiteral("clocks.db"),
-            QStringLiteral("CREATE TABLE clocks (ClockNo INTEGER PRIMARY KEY, Name TEXT, "
-                           "Active BOOLEAN NOT NULL DEFAULT 1)"));
-    execute(QStringLiteral("clocks.db"), QStringLiteral("INSERT INTO clocks VALUES (10, 'A', 0)"));
-    execute(QStringLiteral("clocks.db"), QStringLiteral("INSERT INTO clocks VALUES (30, 'C', 0)"));
+            onServer() ? QStringLiteral("CREATE TABLE clocks (rowid BIGINT NOT NULL AUTO_INCREMENT "
+                                        "UNIQUE, ClockNo BIGINT PRIMARY KEY, Name TEXT, Active "
+                                        "TINYINT NOT NULL DEFAULT 1 COMMENT 'BOOLEAN')")
+                       : QStringLiteral("CREATE TABLE clocks (ClockNo INTEGER PRIMARY KEY, Name "
+                                        "TEXT, Active BOOLEAN NOT NULL DEFAULT 1)"));
+    execute(QStringLiteral("clocks.db"),
+            QStringLiteral("INSERT INTO clocks (ClockNo, Name, Active) VALUES (10, 'A', 0)"));
+    execute(QStringLiteral("clocks.db"),
+            QStringLiteral("INSERT INTO clocks (ClockNo, Name, Active) VALUES (30, 'C', 0)"));
     table.Open();
     table.Append();
     EXPECT_EQ(table.State(), DataSetState::Insert);
@@ -343,7 +349,8 @@ TEST_P(TableTest, AppendRecordsAddsThemAllInTheirStoredFormOrNoneOfThem) {
     EXPECT_TRUE(table.HasUnsavedChanges());
     EXPECT_EQ(
         select(QStringLiteral("clocks.db"),
-               QStringLiteral("SELECT * FROM clocks WHERE ClockNo IN (5, 40) ORDER BY 1")),
+               QStringLiteral("SELECT ClockNo, Name, Started, LastSeen, Active, Rate FROM "
+                              "clocks WHERE ClockNo IN (5, 40) ORDER BY ClockNo")),
         (QList<QVariantList>{
             {qint64{5}, QStringLiteral("Dock"), QVariant(), QVariant(), qint64{0}, QVariant()},
             {qint64{40}, QStringLiteral("Yard"), QStringLiteral("2024-02-29"),
@@ -474,6 +481,10 @@ TEST_P(TableTest, ARecordAnotherProgramDeletedWhileBrowsedIsSteppedOverAndCannot
 }
 
 TEST_P(TableTest, ARecordAnotherProgramDeletedWhileInEditCannotBePostedButCanBeCancelled) {
+    if (onServer()) {
+        GTEST_SKIP() << "On a server the record in edit holds a row lock: "
+                        "ARecordInEditOnAServerCannotBeDeletedByAnotherProgram";
+    }
     table.Open();
     ASSERT_TRUE(table.FindKey({20}));
     table.Edit();
@@ -485,6 +496,26 @@ TEST_P(TableTest, ARecordAnotherProgramDeletedWhileInEditCannotBePostedButCanBeC
     EXPECT_EQ(walkForward(), (QList<qint64>{10, 30}));
     EXPECT_EQ(select(QStringLiteral("clocks.db"), QStringLiteral("SELECT count(*) FROM clocks")),
               (QList<QVariantList>{{qint64{2}}}));
+}
+
+// Where a folder's record lock binds only this engine, a server's row lock binds every program.
+TEST_P(TableTest, ARecordInEditOnAServerCannotBeDeletedByAnotherProgram) {
+    if (!onServer()) {
+        GTEST_SKIP() << "A folder's record lock binds only programs of this engine.";
+    }
+    table.Open();
+    ASSERT_TRUE(table.FindKey({20}));
+    table.Edit();
+    table.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("Kitchen"));
+    EXPECT_TRUE(testing::failureCodeOf([&] {
+        execute(QStringLiteral("clocks.db"),
+                QStringLiteral("SET STATEMENT innodb_lock_wait_timeout = 1 FOR DELETE FROM clocks "
+                               "WHERE ClockNo = 20"));
+    }));
+    table.Post();
+    EXPECT_EQ(select(QStringLiteral("clocks.db"),
+                     QStringLiteral("SELECT Name FROM clocks WHERE ClockNo = 20")),
+              (QList<QVariantList>{{QStringLiteral("Kitchen")}}));
 }
 
 TEST_P(TableTest, CloseDropsAPendingEditOrInsertAndEndsTheRecordLock) {
