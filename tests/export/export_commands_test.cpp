@@ -291,6 +291,21 @@ TEST_F(ExportCommandsTest, GuiSaysWhatIsMissingBeforeAnyWindow) {
     EXPECT_TRUE(output.isEmpty());
 }
 
+// An alias of the alias file is no folder, and gui takes it for --data as DoPayroll does: the
+// command goes on to the display, where a folder of that name would be missing.
+TEST_F(ExportCommandsTest, GuiTakesAnAliasForData) {
+    writeFile(QStringLiteral("windows/QUELMDB.INI"),
+              "[QSRV]\nDBTYPE=MYSQL\nSocket=/nowhere/mysqld.sock\nDatabase=quelm\nUser=quelm\n");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"}) {
+        environment.remove(QLatin1String(name));
+    }
+    EXPECT_EQ(run({QStringLiteral("gui"), QStringLiteral("--data"), QStringLiteral("qsrv")},
+                  {.environment = environment}),
+              2);
+    EXPECT_EQ(errors, QLatin1String("error: gui needs a display, and DISPLAY is not set\n"));
+}
+
 // A menu entry names no folder: the command opens the one quelm.ini names, and without it says
 // where to name one. Either dialog is asked for, never both.
 TEST_F(ExportCommandsTest, GuiWithoutDataOpensTheFolderQuelmIniNames) {
