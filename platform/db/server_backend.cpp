@@ -43,6 +43,8 @@ EngineErrorCode codeOf(const QSqlError& error) {
     }
 }
 
+QAtomicInteger<qint64> statementsSent{0};
+
 QString uniqueConnectionName() {
     static QAtomicInteger<quint64> next{0};
     return QStringLiteral("quelm-server-%1").arg(next.fetchAndAddRelaxed(1));
@@ -121,6 +123,7 @@ public:
     }
     bool step() override {
         if (!executed_) {
+            ++statementsSent;
             if (!query_.exec()) {
                 fail();
             }
@@ -231,6 +234,7 @@ public:
     SqlDialect dialect() const override { return SqlDialect::Server; }
     void execute(const QString& sql, const QVariantList& values) override {
         QSqlQuery query(database_);
+        ++statementsSent;
         bool done = false;
         if (values.isEmpty()) {
             done = query.exec(sql);
@@ -280,6 +284,10 @@ private:
 };
 
 }  // namespace
+
+qint64 serverStatementsSent() {
+    return statementsSent.loadRelaxed();
+}
 
 bool isOnServer(const Database& database) {
     return database.Param(QStringLiteral("DBTYPE")) == QLatin1String("MYSQL") &&

@@ -22,6 +22,10 @@ QString serverAddress(const Database& database);
 // never the password.
 EngineConnection serverConnection(const Database& database, const QString& subject);
 
+// How many statements this program has sent to database servers, so that a test can tell how
+// many round trips a read takes.
+qint64 serverStatementsSent();
+
 // The tables of the server database but the engine's own ("quelm_..."), sorted without regard
 // to case, whose name followed by ".db" matches the wildcard pattern.
 QStringList serverTableNames(const Database& database, const QString& pattern);

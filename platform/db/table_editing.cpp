@@ -178,9 +178,26 @@ void TTable::updateRecord() {
         }
     }
     if (!columns.empty()) {
+        const QStringList names = open_->namesOf(columns);
+        QString sql = updateSql(open_->table(), names);
         values.append(currentRowid_);
-        open_->connection().execute(updateSql(open_->table(), open_->namesOf(columns)), values);
+        const bool onServer = dialect() == SqlDialect::Server;
+        if (onServer) {
+            // A cluster's node may have read the record before another node's change to it
+            // arrived, under a row lock that binds only this node: the update takes place only
+            // over the values the edit read, else it is a conflict to be retried.
+            sql += QStringLiteral(" AND ") + equalsCondition(names, SqlDialect::Server);
+            for (const int column : columns) {
+                values.append(currentRecord().at(static_cast<size_t>(column)));
+            }
+        }
+        open_->connection().execute(sql, values);
         if (open_->connection().changes() == 0) {
+            if (onServer && fetchRow(currentRowid_)) {
+                throw EngineError(EngineErrorCode::TableBusy,
+                                  QStringLiteral("A record of %1 was changed by another program.")
+                                      .arg(tableName_));
+            }
             throw recordDeletedError();
         }
     }

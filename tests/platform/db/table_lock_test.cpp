@@ -104,14 +104,25 @@ TEST_P(TableLockTest, AnotherProgramsEditLocksThatRecordUntilItsCancel) {
     EXPECT_NO_THROW(mine->Edit());
 }
 
+// A program killed without any clean-up of its own leaves its table and record free at once.
 TEST_P(TableLockTest, LocksEndWithTheProgramThatHeldThem) {
-    testing::HeldTable held(databaseSpec(), QStringLiteral("dbinc"), QStringLiteral("edit"),
-                            QStringLiteral("CLOCKS"));
-    ASSERT_TRUE(held.isReady()) << held.errorText().toStdString();
-    held.kill();
-    auto mine = table(true);
-    EXPECT_NO_THROW(mine->Open());
-    EXPECT_NO_THROW(mine->Edit());
+    const struct {
+        const char* mode;
+        const char* key;
+    } cases[] = {{"exclusive", ""}, {"edit", "CLOCKS"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        testing::HeldTable held(databaseSpec(), QStringLiteral("dbinc"), QLatin1String(c.mode),
+                                QLatin1String(c.key));
+        ASSERT_TRUE(held.isReady()) << held.errorText().toStdString();
+        auto mine = table(true);
+        EXPECT_EQ(testing::failureCodeOf([&] { mine->Open(); }), EngineErrorCode::TableBusy);
+        held.kill();
+        EXPECT_NO_THROW(mine->Open());
+        ASSERT_TRUE(mine->FindKey({QStringLiteral("CLOCKS")}));
+        EXPECT_NO_THROW(mine->Edit());
+        mine->Cancel();
+    }
 }
 
 QUELM_ON_BOTH_BACKENDS(TableLockTest);
