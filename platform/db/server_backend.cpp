@@ -194,8 +194,12 @@ public:
             context_ += QStringLiteral(", table ") + subject;
         }
         const QString passwordFile = database.Param(QStringLiteral("PasswordFile"));
-        const QString password =
-            passwordFile.isEmpty() ? QString() : readServerPassword(passwordFile);
+        QString password;
+        try {
+            password = passwordFile.isEmpty() ? QString() : readServerPassword(passwordFile);
+        } catch (const EngineError& error) {
+            throw EngineError(error.code(), context_ + QStringLiteral(": ") + error.text());
+        }
         database_ = QSqlDatabase::addDatabase(kDriver, name_);
         if (!database_.isValid()) {
             release();

@@ -1,0 +1,151 @@
+#include "platform/db/engine_error.h"
+#include "platform/db/server_connection.h"
+#include "platform/db/table.h"
+#include "platform/sqlite/sql_identifier.h"
+#include "tests/platform/db/data_folder_fixture.h"
+
+#include <QFile>
+
+namespace quelm::db {
+namespace {
+
+// A server that cannot be reached, refuses the login or loses a table or the connection: the
+// error names the database object, the server and the table, never the password.
+class ServerFailureTest : public testing::DataFolderTest {
+protected:
+    bool wantsServer() const override { return true; }
+
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        makeTable(QStringLiteral("clocks"),
+                  {{{QStringLiteral("ClockNo"), FieldType::Integer},
+                    {QStringLiteral("Name"), FieldType::String}},
+                   {QStringLiteral("ClockNo")},
+                   {}},
+                  {{10, QStringLiteral("Gate")},
+                   {20, QStringLiteral("Office")},
+                   {30, QStringLiteral("Yard")}});
+    }
+
+    // A new database object "BAD<n>" like the test's, with one parameter changed.
+    QString badDatabase(const QString& param, const QString& value) {
+        const Database& good = *session.FindDatabase(database());
+        const QString name = QStringLiteral("BAD%1").arg(++badObjects_);
+        Database& bad = session.AddDatabase(name);
+        for (const char* key : {"DBTYPE", "Socket", "User", "PasswordFile", "Database"}) {
+            bad.SetParam(QLatin1String(key), good.Param(QLatin1String(key)));
+        }
+        bad.SetParam(param, value);
+        return name;
+    }
+
+    // The text of the engine error the action throws.
+    static QString failureOf(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const EngineError& error) {
+            return error.text();
+        }
+        ADD_FAILURE() << "no engine error";
+        return {};
+    }
+
+    // Every connection of the test's database but the asking one, ended by the server.
+    void killConnections() {
+        const Database& good = *session.FindDatabase(database());
+        EngineConnection admin = serverConnection(good, QString());
+        QList<qint64> ids;
+        {
+            EngineStatement list(admin,
+                                 QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST "
+                                                "WHERE DB = DATABASE() AND ID <> CONNECTION_ID()"));
+            while (list.step()) {
+                ids.append(list.value(0).toLongLong());
+            }
+        }
+        ASSERT_FALSE(ids.isEmpty());
+        for (const qint64 id : ids) {
+            admin.execute(QStringLiteral("KILL CONNECTION %1").arg(id));
+        }
+    }
+
+    TTable table{session};
+
+private:
+    int badObjects_ = 0;
+};
+
+TEST_F(ServerFailureTest, AServerThatCannotBeReachedOrRefusesTheLogin) {
+    const QString wrongPassword = QStringLiteral("not-the-password-7Yq");
+    const QString passwordFile = path(QStringLiteral("wrong.pw"));
+    QFile file(passwordFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(wrongPassword.toUtf8() + '\n');
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    // A password file others can read is refused before any login.
+    const QString openFile = path(QStringLiteral("open.pw"));
+    ASSERT_TRUE(QFile::copy(passwordFile, openFile));
+    ASSERT_TRUE(QFile::setPermissions(
+        openFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QString missingSocket = path(QStringLiteral("nothere.sock"));
+    const struct {
+        const char* param;
+        QString value;
+        QString server;
+    } cases[] = {
+        {"Socket", missingSocket, missingSocket},
+        {"PasswordFile", passwordFile,
+         session.FindDatabase(database())->Param(QStringLiteral("Socket"))},
+        {"PasswordFile", openFile,
+         session.FindDatabase(database())->Param(QStringLiteral("Socket"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        table.SetDatabaseName(badDatabase(QLatin1String(c.param), c.value));
+        table.SetTableName(QStringLiteral("clocks"));
+        const QString text = failureOf([&] { table.Open(); });
+        EXPECT_TRUE(text.contains(QLatin1String("Database BAD"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.server)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("table clocks"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(wrongPassword)) << text.toStdString();
+        EXPECT_FALSE(table.Active());
+    }
+}
+
+TEST_F(ServerFailureTest, AColumnOrTableGoneWhileOpenIsNamed) {
+    table.SetDatabaseName(database());
+    table.SetTableName(QStringLiteral("clocks"));
+    table.Open();
+    for (const char* sql : {"ALTER TABLE clocks DROP COLUMN Name", "DROP TABLE clocks"}) {
+        SCOPED_TRACE(sql);
+        execute(QStringLiteral("clocks.db"), QLatin1String(sql));
+        const QString text = failureOf([&] { table.FindKey({20}); });
+        EXPECT_TRUE(text.contains(QLatin1String("Database QSRV"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("table clocks"))) << text.toStdString();
+    }
+}
+
+TEST_F(ServerFailureTest, AConnectionEndedByTheServerInTheMiddleOfAReadIsAnError) {
+    table.SetDatabaseName(database());
+    table.SetTableName(QStringLiteral("clocks"));
+    table.Open();
+    table.First();
+    killConnections();
+    const QString text = failureOf([&] {
+        for (; !table.Eof(); table.Next()) {
+            table.FieldByName(QStringLiteral("ClockNo")).AsInteger();
+        }
+        table.FindKey({30});
+    });
+    EXPECT_TRUE(text.contains(QLatin1String("Database QSRV"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(session.FindDatabase(database())->Param(QStringLiteral("Socket"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("table clocks"))) << text.toStdString();
+}
+
+}  // namespace
+}  // namespace quelm::db
