@@ -5,6 +5,7 @@
 #include "cli/demo_command.h"
 #include "cli/export_command.h"
 #include "cli/gui_command.h"
+#include "cli/journal_commands.h"
 #include "cli/pass_command.h"
 #include "cli/periods_command.h"
 #include "cli/rates_command.h"
@@ -32,11 +33,13 @@ constexpr Command kCommands[] = {
     {"demo", kDemoUsage, runDemoCommand},
     {"export", kExportUsage, runExportCommand},
     {kGuiCommandName, kGuiUsage, runGuiCommand},
+    {"history", kHistoryUsage, runHistoryCommand},
     {"pass", kPassUsage, runPassCommand},
     {"periods", kPeriodsUsage, runPeriodsCommand},
     {"rates", kRatesUsage, runRatesCommand},
     {"register", kRegisterUsage, runRegisterCommand},
     {"settings", kSettingsUsage, runSettingsCommand},
+    {"undo", kUndoUsage, runUndoCommand},
     {"upgrade", kUpgradeUsage, runUpgradeCommand},
 };
 

@@ -17,6 +17,9 @@ namespace {
 const QString kSelectLines = QStringLiteral(
     "SELECT reference, default_rate FROM payment_lines WHERE employee = ?1 ORDER BY position");
 
+const QString kSelectValue = QStringLiteral(
+    "SELECT hours, rate FROM pay_period_values WHERE employee = ?1 AND line = ?2 AND period = ?3");
+
 // A value for a period the line never had starts from no hours at the line's default rate.
 const QString kStoreValue = QStringLiteral(R"sql(
 INSERT INTO pay_period_values(employee, line, period, hours, rate)
@@ -50,6 +53,7 @@ StoreSession::StoreSession(const QString& path) {
     withStoreFailures([&] {
         selectLines_ = std::make_unique<SqliteStatement>(connection(), kSelectLines);
         storeValue_ = std::make_unique<SqliteStatement>(connection(), kStoreValue);
+        selectValue_ = std::make_unique<SqliteStatement>(connection(), kSelectValue);
         beginStep_ =
             std::make_unique<SqliteStatement>(connection(), QStringLiteral("SAVEPOINT employee"));
         endStep_ =
@@ -66,6 +70,7 @@ void StoreSession::close() {
     inRun_ = false;
     selectLines_.reset();
     storeValue_.reset();
+    selectValue_.reset();
     beginStep_.reset();
     endStep_.reset();
     database_.reset();
@@ -115,6 +120,21 @@ std::vector<PaymentLineRecord> StoreSession::paymentLines(std::int32_t employeeR
         }
         selectLines_->reset();
         return lines;
+    });
+}
+
+std::optional<StoredValue> StoreSession::storedValue(std::int32_t employeeReference,
+                                                     std::int32_t line, std::int32_t period) const {
+    return withStoreFailures([&] {
+        selectValue_->bind(1, std::int64_t{employeeReference})
+            .bind(2, std::int64_t{line})
+            .bind(3, std::int64_t{period});
+        std::optional<StoredValue> value;
+        if (selectValue_->step()) {
+            value = StoredValue{selectValue_->real(0), selectValue_->real(1)};
+        }
+        selectValue_->reset();
+        return value;
     });
 }
 

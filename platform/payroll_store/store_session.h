@@ -40,6 +40,12 @@ struct PendingValue {
     std::optional<double> rate;
 };
 
+// The hours and rate a payment line holds for one pay period.
+struct StoredValue {
+    double hours = 0;
+    double rate = 0;
+};
+
 // One program's open company: the database, its prepared statements and the lock file, whose
 // company lock it holds shared from open to close. Failures throw StoreFailure.
 class StoreSession {
@@ -62,6 +68,9 @@ public:
     std::vector<EmployeeRecord> employees() const;
     // The employee's payment lines in position order.
     std::vector<PaymentLineRecord> paymentLines(std::int32_t employeeReference) const;
+    // What the line holds for the period as this session sees it; none for a period never written.
+    std::optional<StoredValue> storedValue(std::int32_t employeeReference, std::int32_t line,
+                                           std::int32_t period) const;
     // Stores the values all or nothing. Outside a run that is one durable transaction; inside
     // one the values become durable with the run. `beforeCommit` runs last and may throw to
     // abandon all of them.
@@ -91,6 +100,7 @@ private:
     std::unique_ptr<StoreDatabase> database_;
     std::unique_ptr<SqliteStatement> selectLines_;
     std::unique_ptr<SqliteStatement> storeValue_;
+    std::unique_ptr<SqliteStatement> selectValue_;
     // An employee's step inside a run, prepared once: a run takes one per line it posts.
     std::unique_ptr<SqliteStatement> beginStep_;
     std::unique_ptr<SqliteStatement> endStep_;
