@@ -4,6 +4,7 @@
 #include "common/error.h"
 #include "common/export_abi.h"
 #include "platform/library/deliverable_library.h"
+#include "upgrade/upgrade_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,39 +42,80 @@ std::optional<QString> missingDisplay() {
     return std::nullopt;
 }
 
+// The data folder given, else the one the Quelm installation names, as the upgrade reads it.
+QString chosenDataFolder(const CommandLine& line) {
+    if (line.isSet(QStringLiteral("data"))) {
+        return line.value(QStringLiteral("data"));
+    }
+    const QString named = upgrade::readQuelmIniFolders().dataFolder;
+    if (named.isEmpty()) {
+        throw Error(
+            QStringLiteral("gui needs --data DIR, or the Quelm data folder as DBPath in "
+                           "section [DatabaseEngine] of quelm.ini"));
+    }
+    return named;
+}
+
+// Loads `name` by bare name, as the deliverables load each other.
+void loadLibrary(const DeliverableLibrary& library) {
+    if (library.handle() == 0) {
+        throw Error(
+            QStringLiteral("Cannot load %1: %2").arg(library.fileName(), library.lastError()));
+    }
+}
+
+void* entryPointOf(const DeliverableLibrary& library, const char* name) {
+    void* entry = library.entryPoint(name);
+    if (entry == nullptr) {
+        throw Error(QStringLiteral("%1 has no entry point %2: %3")
+                        .arg(library.fileName(), QLatin1String(name), library.lastError()));
+    }
+    return entry;
+}
+
+void showLinkSetup() {
+    const DeliverableLibrary library(QStringLiteral("Vantrel"));
+    loadLibrary(library);
+    reinterpret_cast<PlainEntryPoint>(entryPointOf(library, "LinkSetup"))();
+}
+
+void showExportDialog(const QString& folder) {
+    const DeliverableLibrary library(QStringLiteral("Ostrum"));
+    loadLibrary(library);
+    auto doPayroll = reinterpret_cast<TextEntryPoint>(entryPointOf(library, "DoPayroll"));
+    const LongStringArgument argument(QFile::encodeName(folder));
+    doPayroll(argument.pointer());
+}
+
 }  // namespace
 
 int runGuiCommand(const QStringList& arguments) {
     CommandLine line(kGuiUsage);
     line.addOption(QStringLiteral("data"), QStringLiteral("the data folder"),
                    QStringLiteral("DIR"));
+    line.addOption(QStringLiteral("link-setup"), QStringLiteral("the link's setup dialog"));
     if (!line.parse(arguments)) {
         return kDone;
     }
     line.refuseExtraWords();
-    if (!line.isSet(QStringLiteral("data"))) {
-        line.refuse(QStringLiteral("gui needs --data"));
+    if (line.isSet(QStringLiteral("link-setup"))) {
+        if (line.isSet(QStringLiteral("data"))) {
+            line.refuse(QStringLiteral("--link-setup takes no --data"));
+        }
+        if (const auto missing = missingDisplay()) {
+            throw Error(*missing);
+        }
+        showLinkSetup();
+        return kDone;
     }
-    const QString given = line.value(QStringLiteral("data"));
+    const QString given = chosenDataFolder(line);
     if (!QFileInfo(given).isDir()) {
         throw Error(QStringLiteral("the data folder '%1' does not exist").arg(given));
     }
     if (const auto missing = missingDisplay()) {
         throw Error(*missing);
     }
-    const QString folder = QDir(given).absolutePath();
-    const DeliverableLibrary library(QStringLiteral("Ostrum"));
-    if (library.handle() == 0) {
-        throw Error(
-            QStringLiteral("Cannot load %1: %2").arg(library.fileName(), library.lastError()));
-    }
-    auto doPayroll = reinterpret_cast<TextEntryPoint>(library.entryPoint("DoPayroll"));
-    if (doPayroll == nullptr) {
-        throw Error(QStringLiteral("%1 has no entry point DoPayroll: %2")
-                        .arg(library.fileName(), library.lastError()));
-    }
-    const LongStringArgument argument(QFile::encodeName(folder));
-    doPayroll(argument.pointer());
+    showExportDialog(QDir(given).absolutePath());
     return kDone;
 }
 

@@ -3,6 +3,7 @@
 #include "cli/company_command.h"
 #include "cli/data_command.h"
 #include "cli/demo_command.h"
+#include "cli/doctor_command.h"
 #include "cli/export_command.h"
 #include "cli/gui_command.h"
 #include "cli/journal_commands.h"
@@ -31,6 +32,7 @@ constexpr Command kCommands[] = {
     {"company", kCompanyUsage, runCompanyCommand},
     {"data", kDataUsage, runDataCommand},
     {"demo", kDemoUsage, runDemoCommand},
+    {"doctor", kDoctorUsage, runDoctorCommand},
     {"export", kExportUsage, runExportCommand},
     {kGuiCommandName, kGuiUsage, runGuiCommand},
     {"history", kHistoryUsage, runHistoryCommand},

@@ -1,5 +1,9 @@
 #include "common/checked_save_file.h"
 
+#include "common/shared_file_mode.h"
+
+#include <QFileInfo>
+
 namespace quelm {
 
 CheckedSaveFile::CheckedSaveFile(const QString& path) : file_(path) {}
@@ -13,9 +17,12 @@ bool CheckedSaveFile::fail() {
 }
 
 bool CheckedSaveFile::open(std::optional<QFileDevice::Permissions> permissions) {
+    const QString target = file_.fileName();
+    const bool replacing = QFileInfo(target).isFile();
     if (!file_.open(QIODevice::WriteOnly)) {
         return fail();
     }
+    shareLikeModel(file_.handle(), target, replacing ? target : QString());
     if (permissions && !file_.setPermissions(*permissions)) {
         return fail();
     }

@@ -17,7 +17,8 @@ class CheckedSaveFile {
 public:
     explicit CheckedSaveFile(const QString& path);
 
-    // `permissions`, when given, replace those the file would otherwise keep or get.
+    // The file takes the group of its folder and the group's permissions of the file it replaces
+    // (of the folder for a new file); `permissions`, when given, replace those.
     bool open(std::optional<QFileDevice::Permissions> permissions = std::nullopt);
     bool write(const QByteArray& bytes);
     bool commit();

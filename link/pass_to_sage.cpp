@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/format_settings.h"
+#include "common/shared_file_mode.h"
 #include "link/export_file_lines.h"
 #include "link/journal_settle.h"
 #include "link/link_settings.h"
@@ -119,6 +120,11 @@ void PassToSageRun::runSteps(const QString& dataFile) {
     }
     // A FIFO, device or folder is named as such and never opened: opening a FIFO waits forever.
     const QFileInfo input(dataFile_);
+    if (isHiddenByPermissions(dataFile_)) {
+        showError(QStringLiteral("Input file cannot be reached.\r") + dataFile_ +
+                  QStringLiteral("\r") + accessProblem(dataFile_));
+        return;
+    }
     if (!input.exists()) {
         showError(QStringLiteral("Input file does not exist.\r") + dataFile_);
         return;
@@ -128,6 +134,11 @@ void PassToSageRun::runSteps(const QString& dataFile) {
         return;
     }
     const QFileInfo database(databasePath_);
+    if (isHiddenByPermissions(databasePath_)) {
+        showError(QStringLiteral("Database cannot be reached.\r") + databasePath_ +
+                  QStringLiteral("\r") + accessProblem(databasePath_));
+        return;
+    }
     if (!database.exists()) {
         showError(QStringLiteral("Database not found"));
         return;

@@ -1,5 +1,7 @@
 #include "upgrade/system_check.h"
 
+#include "common/shared_file_mode.h"
+#include "platform/db/engine_error.h"
 #include "platform/ui/message_seam.h"
 #include "quelm_data/ta_table.h"
 #include "upgrade/prepared_run.h"
@@ -17,6 +19,31 @@ const QString kAbsenceCodesTable = QStringLiteral("abscodes.db");
 const QString kAnotherApplication = QStringLiteral(
     "Another application appears to be accessing the data files.  Please close down all copies "
     "of Quelm/Pelvane.  Click Retry to check system again or Cancel to stop the installation.");
+
+const QString kTerminate = QStringLiteral(".  The Upgrade will now terminate.");
+
+// A data folder missing or closed to this user is no other program's doing: the run ends saying
+// so instead of asking to close the others.
+std::optional<QString> dataFolderProblem(const QString& folder) {
+    if (folder.isEmpty()) {
+        return QStringLiteral("No Quelm data folder is set") + kTerminate;
+    }
+    const QFileInfo info(folder);
+    if (!info.isDir()) {
+        return QStringLiteral("The Quelm data folder %1 does not exist").arg(folder) + kTerminate;
+    }
+    if (!info.isReadable() || !info.isExecutable()) {
+        return QStringLiteral("This user may not read the Quelm data folder: ") +
+               accessProblem(folder) + kTerminate;
+    }
+    return std::nullopt;
+}
+
+// Only another program's open or edit is worth a retry.
+bool heldByAnother(const db::EngineError& failure) {
+    return failure.code() == db::EngineErrorCode::TableBusy ||
+           failure.code() == db::EngineErrorCode::RecordLocked;
+}
 
 void cleanAbsenceCodes(data::TTATable& table) {
     table.SetTableName(kAbsenceCodesTable);
@@ -39,12 +66,11 @@ void cleanAbsenceCodes(data::TTATable& table) {
     }
 }
 
+// False when a table is held by another program; throws the failure of a table that cannot be
+// opened for any other reason.
 bool exclusiveCheck(const PreparedRun& run, data::TTATable& table, MessageSeam& messages) {
     run.log.write(QStringLiteral("DatabaseFiles"), QStringLiteral("Count"),
                   QString::number(run.tableList.size()));
-    if (run.tableList.isEmpty()) {
-        return false;
-    }
     run.log.write(QStringLiteral("DatabaseFiles"), QStringLiteral("DBPath"), run.dataFolder);
     bool allOpened = true;
     for (const QString& name : run.tableList) {
@@ -53,9 +79,12 @@ bool exclusiveCheck(const PreparedRun& run, data::TTATable& table, MessageSeam& 
             table.Open();
             table.Close();
             run.log.write(QStringLiteral("DatabaseFiles"), name, QStringLiteral("OK"));
-        } catch (const std::exception&) {
+        } catch (const db::EngineError& failure) {
             table.Close();
             run.log.write(QStringLiteral("DatabaseFiles"), name, QStringLiteral("FAILED"));
+            if (!heldByAnother(failure)) {
+                throw;
+            }
             allOpened = false;
         }
         messages.processPendingMessages();
@@ -93,29 +122,40 @@ bool systemCheck(const PreparedRun& run, data::TTATable& table, MessageSeam& mes
             QStringLiteral("IniFile"), QStringLiteral("DBPath"),
             (folderValid ? QStringLiteral("OK ") : QStringLiteral("INVALID ")) + run.dataFolder);
         // Without a data folder the engine would look in the working folder instead.
-        bool passed = folderValid;
-        std::optional<QString> cleanupFailure;
-        if (folderValid) {
-            try {
-                cleanAbsenceCodes(table);
-            } catch (const std::exception& failure) {
-                passed = false;
-                cleanupFailure = QString::fromUtf8(failure.what());
-            }
+        if (const std::optional<QString> problem = dataFolderProblem(run.dataFolder)) {
+            messages.error(*problem);
+            return false;
         }
-        if (!exclusiveCheckWithRetries(run, table, messages)) {
-            passed = false;
-        } else if (cleanupFailure) {
+        if (run.tableList.isEmpty()) {
+            messages.error(
+                QStringLiteral("The Quelm data folder %1 holds no tables").arg(run.dataFolder) +
+                kTerminate);
+            return false;
+        }
+        std::optional<QString> cleanupFailure;
+        try {
+            cleanAbsenceCodes(table);
+        } catch (const std::exception& failure) {
+            cleanupFailure = QString::fromUtf8(failure.what());
+        }
+        try {
+            if (!exclusiveCheckWithRetries(run, table, messages)) {
+                return false;
+            }
+        } catch (const db::EngineError& failure) {
+            messages.error(QStringLiteral("Unable to open the data files: ") + failure.text() +
+                           kTerminate);
+            return false;
+        }
+        if (cleanupFailure) {
             // Every table opened, yet the run cannot go on: it says why instead of ending mute.
             messages.error(QStringLiteral("Unable to clean up the absence codes (") +
                            kAbsenceCodesTable + QStringLiteral("): ") + *cleanupFailure +
-                           QStringLiteral(".  The Upgrade will now terminate."));
+                           kTerminate);
+            return false;
         }
-        if (passed) {
-            run.log.write(QStringLiteral("Results"), QStringLiteral("Install"),
-                          QStringLiteral("OK"));
-        }
-        return passed;
+        run.log.write(QStringLiteral("Results"), QStringLiteral("Install"), QStringLiteral("OK"));
+        return true;
     } catch (const std::exception&) {
         return false;
     }

@@ -1,5 +1,7 @@
 #include "platform/db/table_definition.h"
 
+#include "common/shared_file_mode.h"
+
 #include "platform/db/engine_connection.h"
 #include "platform/db/engine_error.h"
 #include "platform/db/session.h"
@@ -10,7 +12,23 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace quelm::db {
+
+namespace {
+
+// Everyone who shares the data folder opens its tables.
+void shareWithFolder(const QString& tableFile) {
+    const int descriptor = ::open(QFile::encodeName(tableFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        shareLikeModel(descriptor, tableFile);
+        ::close(descriptor);
+    }
+}
+
+}  // namespace
 
 QString createTable(const Session& session, const QString& databaseName, const QString& tableName,
                     const TableDefinition& definition) {
@@ -33,6 +51,7 @@ QString createTable(const Session& session, const QString& databaseName, const Q
         QFile::remove(temporary);
         throw;
     }
+    shareWithFolder(temporary);
     if (!QFile::rename(temporary, path)) {
         QFile::remove(temporary);
         throw EngineError(EngineErrorCode::General,

@@ -1,5 +1,6 @@
 #include "platform/db/table_lock_file.h"
 
+#include "common/shared_file_mode.h"
 #include "platform/db/engine_error.h"
 
 namespace quelm::db {
@@ -21,9 +22,10 @@ qint64 recordByte(qint64 rowid) {
 }
 
 // A folder this program may only read still lets it open tables shared.
-ByteRangeLockFile openLockFile(const QString& path) {
+ByteRangeLockFile openLockFile(const QString& tableFile) {
+    const QString path = tableFile + QStringLiteral(".lck");
     try {
-        return ByteRangeLockFile(path, ByteRangeLockFile::Access::ReadWriteOrReadOnly);
+        return ByteRangeLockFile(path, tableFile, ByteRangeLockFile::Access::ReadWriteOrReadOnly);
     } catch (const FileLockError& error) {
         throw EngineError(
             EngineErrorCode::General,
@@ -33,13 +35,13 @@ ByteRangeLockFile openLockFile(const QString& path) {
 
 }  // namespace
 
-TableLockFile::TableLockFile(const QString& tableFile)
-    : file_(openLockFile(tableFile + QStringLiteral(".lck"))) {}
+TableLockFile::TableLockFile(const QString& tableFile) : file_(openLockFile(tableFile)) {}
 
 void TableLockFile::checkWritable() const {
     if (!file_.isWritable()) {
         throw EngineError(EngineErrorCode::ReadOnly,
-                          QStringLiteral("The lock file \"%1\" is read-only.").arg(file_.path()));
+                          QStringLiteral("The lock file \"%1\" is read-only: %2.")
+                              .arg(file_.path(), accessProblem(file_.path())));
     }
 }
 

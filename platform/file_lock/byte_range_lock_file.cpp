@@ -1,5 +1,7 @@
 #include "platform/file_lock/byte_range_lock_file.h"
 
+#include "common/shared_file_mode.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -29,18 +31,46 @@ int setLock(int descriptor, std::int64_t byte, short type) {
     return 0;
 }
 
+// Opens the file read-write, creating it when missing; sets `created` when this call made it.
+int openOrCreate(const QByteArray& name, bool& created) {
+    for (;;) {
+        const int descriptor = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        if (descriptor >= 0 || errno != ENOENT) {
+            return descriptor;
+        }
+        const int made = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (made >= 0 || errno != EEXIST) {  // else another program made it just now
+            created = made >= 0;
+            return made;
+        }
+    }
+}
+
 }  // namespace
 
-ByteRangeLockFile::ByteRangeLockFile(const QString& path, Access access) : path_(path) {
+QString FileLockError::reason() const {
+    const QString words = QString::fromLocal8Bit(code().message().c_str());
+    return detail_.isEmpty() ? words : words + QStringLiteral("; ") + detail_;
+}
+
+ByteRangeLockFile::ByteRangeLockFile(const QString& path, const QString& lockedFile, Access access)
+    : path_(path) {
     const QByteArray name = QFile::encodeName(path_);
-    descriptor_ = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    bool created = false;
+    descriptor_ = openOrCreate(name, created);
+    const int openError = errno;
     if (descriptor_ < 0 && access == Access::ReadWriteOrReadOnly &&
         (errno == EACCES || errno == EROFS)) {
         descriptor_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
         writable_ = false;
     }
     if (descriptor_ < 0) {
-        throw FileLockError(errno, std::generic_category(), "Cannot open the lock file");
+        // Why it could not be written says more than why it could not be read after that.
+        const int error = openError == EACCES ? EACCES : errno;
+        throw FileLockError(error, error == EACCES ? accessProblem(path_) : QString());
+    }
+    if (created) {
+        shareLikeModel(descriptor_, path_, lockedFile);
     }
 }
 

@@ -12,9 +12,15 @@ namespace quelm {
 class FileLockError : public std::system_error {
 public:
     using std::system_error::system_error;
+    // `detail` follows the system's words: what to change when a permission is missing.
+    FileLockError(int error, const QString& detail)
+        : std::system_error(error, std::generic_category()), detail_(detail) {}
 
-    // The system's words for what went wrong.
-    QString reason() const { return QString::fromLocal8Bit(code().message().c_str()); }
+    // The system's words for what went wrong, and what to change when there is something.
+    QString reason() const;
+
+private:
+    QString detail_;
 };
 
 // A sidecar file whose bytes are locked to stand for something else: a table, a company, one of
@@ -33,8 +39,10 @@ public:
     };
     enum class LockMode { Shared, Exclusive };
 
-    // Opens the file, creating it when missing.
-    explicit ByteRangeLockFile(const QString& path, Access access = Access::ReadWrite);
+    // Opens the file, creating it when missing with the group and group permissions of
+    // `lockedFile`, the file its locks stand for, so that everyone who shares that file can use it.
+    ByteRangeLockFile(const QString& path, const QString& lockedFile,
+                      Access access = Access::ReadWrite);
     ~ByteRangeLockFile();
     ByteRangeLockFile(const ByteRangeLockFile&) = delete;
     ByteRangeLockFile& operator=(const ByteRangeLockFile&) = delete;

@@ -1,6 +1,7 @@
 #include "platform/payroll_store/company_store.h"
 
 #include "common/error.h"
+#include "common/shared_file_mode.h"
 #include "common/sync_to_disk.h"
 #include "platform/payroll_store/company_json.h"
 #include "platform/payroll_store/lock_file.h"
@@ -176,6 +177,10 @@ void createCompanyStore(const QString& storePath, const CompanyData& company, bo
         target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
     if (!built.open()) {
         throw Error(QStringLiteral("Cannot create %1: %2").arg(storePath, built.errorString()));
+    }
+    // A company replaced keeps being shared as it was; a new one stays owner-only.
+    if (target.isFile()) {
+        shareLikeModel(built.handle(), storePath, storePath);
     }
     // Held until the file is in place, so that no other create takes it for a stale one.
     if (::flock(built.handle(), LOCK_EX | LOCK_NB) != 0) {

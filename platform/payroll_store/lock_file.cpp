@@ -12,9 +12,10 @@ constexpr std::int64_t kFirstEmployeeByte = 1;
 
 using LockMode = ByteRangeLockFile::LockMode;
 
-ByteRangeLockFile openLockFile(const QString& path) {
+ByteRangeLockFile openLockFile(const QString& companyPath) {
+    const QString path = LockFile::pathFor(companyPath);
     try {
-        return ByteRangeLockFile(path);
+        return ByteRangeLockFile(path, companyPath);
     } catch (const FileLockError& error) {
         const bool denied = error.code() == std::errc::permission_denied ||
                             error.code() == std::errc::read_only_file_system;
@@ -26,7 +27,7 @@ ByteRangeLockFile openLockFile(const QString& path) {
 
 }  // namespace
 
-LockFile::LockFile(const QString& companyPath) : file_(openLockFile(pathFor(companyPath))) {}
+LockFile::LockFile(const QString& companyPath) : file_(openLockFile(companyPath)) {}
 
 QString LockFile::pathFor(const QString& companyPath) {
     return companyPath + QStringLiteral(".lck");

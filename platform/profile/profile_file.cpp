@@ -165,7 +165,7 @@ void ProfileFile::writeString(const QString& section, const QString& key, const 
         throw Error(QStringLiteral("Cannot write the ini file %1: %2").arg(firstPath, *failure));
     }
     try {
-        ByteRangeLockFile lock(lockFilePath(firstPath));
+        ByteRangeLockFile lock(lockFilePath(firstPath), firstPath);
         if (!lock.lockWithin(0, ByteRangeLockFile::LockMode::Exclusive, kLockWait)) {
             throw Error(QStringLiteral("Cannot write the ini file %1: another program keeps it "
                                        "locked")

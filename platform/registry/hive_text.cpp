@@ -1,15 +1,20 @@
 #include "platform/registry/hive_text.h"
 
 #include "common/error.h"
+#include "common/windows1252.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <cctype>
 
 namespace quelm {
 
 namespace {
 
 const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
+// The editor's older form, whose text and string data are 8-bit.
+const QString kEightBitHeader = QStringLiteral("REGEDIT4");
 constexpr qsizetype kHexLineWidth = 80;
 // The registry's own limit: deeper paths cannot be created there.
 constexpr qsizetype kMostKeyLevels = 512;
@@ -19,7 +24,22 @@ struct LineProblem {
     QString text;
 };
 
+bool startsWithEightBitHeader(const QByteArray& bytes) {
+    qsizetype start = 0;
+    while (start < bytes.size() && std::isspace(static_cast<unsigned char>(bytes.at(start)))) {
+        ++start;
+    }
+    const QByteArray header = kEightBitHeader.toLatin1();
+    const qsizetype end = start + header.size();
+    return bytes.sliced(start).startsWith(header) &&
+           (end == bytes.size() || std::isspace(static_cast<unsigned char>(bytes.at(end))));
+}
+
 QString decodeText(const QByteArray& bytes, const QString& fileName) {
+    // Without a byte order mark the older form is Windows-1252, as the editor writes it.
+    if (startsWithEightBitHeader(bytes)) {
+        return fromWindows1252(bytes);
+    }
     QStringDecoder::Encoding encoding = QStringDecoder::Utf8;
     qsizetype start = 0;
     if (bytes.startsWith("\xFF\xFE")) {
@@ -97,6 +117,7 @@ QByteArray readHexBytes(const QString& data) {
 constexpr std::uint32_t kStringType = 1;
 constexpr std::uint32_t kExpandStringType = 2;
 constexpr std::uint32_t kBinaryType = 3;
+constexpr std::uint32_t kMultiStringType = 7;
 
 QString utf16Text(const QByteArray& bytes) {
     QString text = QStringDecoder(QStringDecoder::Utf16LE).decode(bytes);
@@ -119,10 +140,32 @@ std::uint32_t typeNumber(const QString& kind) {
     return number.sliced(1, number.size() - 2).toUInt(nullptr, 16);
 }
 
+// The older form's string data is 8-bit text ending in one NUL; the editor stores it as UTF-16.
+RegistryValue readEightBitHexValue(std::uint32_t type, const QByteArray& bytes) {
+    QString text = fromWindows1252(bytes);
+    switch (type) {
+        case kStringType:
+        case kExpandStringType:
+            if (text.endsWith(QChar(0))) {
+                text.chop(1);
+            }
+            return type == kStringType ? RegistryValue::string(text)
+                                       : RegistryValue::expandString(text);
+        case kMultiStringType:
+            return RegistryValue::other(type, QStringEncoder(QStringEncoder::Utf16LE).encode(text));
+        default:
+            return type == kBinaryType ? RegistryValue::binary(bytes)
+                                       : RegistryValue::other(type, bytes);
+    }
+}
+
 // Strings of an odd number of bytes cannot be read as text: they are kept as they are.
-RegistryValue readHexValue(const QString& kind, const QString& data) {
+RegistryValue readHexValue(const QString& kind, const QString& data, bool eightBit) {
     const std::uint32_t type = typeNumber(kind);
     const QByteArray bytes = readHexBytes(data);
+    if (eightBit) {
+        return readEightBitHexValue(type, bytes);
+    }
     const bool text = bytes.size() % 2 == 0;
     switch (type) {
         case kBinaryType:
@@ -136,6 +179,17 @@ RegistryValue readHexValue(const QString& kind, const QString& data) {
         default:
             return RegistryValue::other(type, bytes);
     }
+}
+
+// Lines starting with ';' or '#' are comments; after a value's data only ';' starts one.
+bool isCommentLine(const QString& trimmedLine) {
+    return trimmedLine.startsWith(QLatin1Char(';')) || trimmedLine.startsWith(QLatin1Char('#'));
+}
+
+// Data that holds no quotes, its comment taken off.
+QString withoutComment(const QString& data) {
+    const qsizetype semicolon = data.indexOf(QLatin1Char(';'));
+    return semicolon < 0 ? data : data.first(semicolon).trimmed();
 }
 
 QString quoted(const QString& text) {
@@ -161,12 +215,15 @@ public:
         while (index_ < lines_.size() && lines_.at(index_).trimmed().isEmpty()) {
             ++index_;
         }
-        if (index_ == lines_.size() || lines_.at(index_).trimmed() != kHeader) {
-            throw LineProblem{QStringLiteral("the file does not start with \"%1\"").arg(kHeader)};
+        const QString header = index_ < lines_.size() ? lines_.at(index_).trimmed() : QString();
+        eightBit_ = header == kEightBitHeader;
+        if (header != kHeader && !eightBit_) {
+            throw LineProblem{QStringLiteral("the file does not start with \"%1\" or \"%2\"")
+                                  .arg(kHeader, kEightBitHeader)};
         }
         for (++index_; index_ < lines_.size(); ++index_) {
             const QString line = lines_.at(index_).trimmed();
-            if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) {
+            if (line.isEmpty() || isCommentLine(line)) {
                 continue;
             }
             if (line.startsWith(QLatin1Char('['))) {
@@ -230,7 +287,11 @@ private:
         if (equals < 0 || !line.mid(position, equals - position).trimmed().isEmpty()) {
             throw LineProblem{QStringLiteral("expected = after the value name")};
         }
-        const QString data = line.mid(equals + 1).trimmed();
+        QString data = line.mid(equals + 1).trimmed();
+        // A quoted string may hold a ';' of its own: readData takes its comment off.
+        if (!data.startsWith(QLatin1Char('"'))) {
+            data = withoutComment(data);
+        }
         // "name"=- deletes the value.
         if (data == QLatin1String("-")) {
             key_->remove(name);
@@ -249,7 +310,8 @@ private:
         if (data.startsWith(QLatin1Char('"'))) {
             qsizetype position = 0;
             const QString text = readQuoted(data, position);
-            if (!data.mid(position).trimmed().isEmpty()) {
+            const QString rest = data.mid(position).trimmed();
+            if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(';'))) {
                 throw LineProblem{QStringLiteral("text after the closing quote")};
             }
             return RegistryValue::string(text);
@@ -271,18 +333,32 @@ private:
             const qsizetype firstLine = index_;
             while (bytes.endsWith(QLatin1Char('\\'))) {
                 bytes.chop(1);
-                if (++index_ == lines_.size()) {
-                    index_ = firstLine;
-                    throw LineProblem{QStringLiteral("the value continues past the end of file")};
-                }
-                bytes += lines_.at(index_).trimmed();
+                bytes += nextContinuedLine(firstLine);
             }
-            return readHexValue(kind, bytes);
+            return readHexValue(kind, bytes, eightBit_);
         }
         throw LineProblem{QStringLiteral("unrecognised value data")};
     }
 
+    // The next line of a value continued over lines, comment lines between them skipped.
+    QString nextContinuedLine(qsizetype firstLine) {
+        for (++index_; index_ < lines_.size(); ++index_) {
+            const QString line = lines_.at(index_).trimmed();
+            if (line.startsWith(QLatin1Char('#'))) {
+                throw LineProblem{
+                    QStringLiteral("a # comment cannot stand inside a value "
+                                   "continued over lines; use ;")};
+            }
+            if (!line.startsWith(QLatin1Char(';'))) {
+                return withoutComment(line);
+            }
+        }
+        index_ = firstLine;
+        throw LineProblem{QStringLiteral("the value continues past the end of file")};
+    }
+
     QString rootName_;
+    bool eightBit_ = false;
     QStringList lines_;
     qsizetype index_ = 0;
     HiveContents contents_;

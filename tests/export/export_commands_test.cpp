@@ -2,6 +2,7 @@
 #include "tests/platform/db/data_folder_fixture.h"
 #include "tests/support/program_run.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -287,6 +288,31 @@ TEST_F(ExportCommandsTest, GuiSaysWhatIsMissingBeforeAnyWindow) {
                   {.environment = environment}),
               2);
     EXPECT_EQ(errors, QStringLiteral("error: the data folder '%1' does not exist\n").arg(missing));
+    EXPECT_TRUE(output.isEmpty());
+}
+
+// A menu entry names no folder: the command opens the one quelm.ini names, and without it says
+// where to name one. Either dialog is asked for, never both.
+TEST_F(ExportCommandsTest, GuiWithoutDataOpensTheFolderQuelmIniNames) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QStringList gui{QStringLiteral("gui")};
+    EXPECT_EQ(run(gui, {.environment = environment}), 2);
+    EXPECT_EQ(errors, QLatin1String("error: gui needs --data DIR, or the Quelm data folder as "
+                                    "DBPath in section [DatabaseEngine] of quelm.ini\n"));
+
+    const QString missing = path(QStringLiteral("missing"));
+    writeFile(QStringLiteral("windows/quelm.ini"),
+              "[DatabaseEngine]\r\nDBPath=" + QFile::encodeName(missing) + "\r\n");
+    EXPECT_EQ(run(gui, {.environment = environment}), 2);
+    EXPECT_EQ(errors, QStringLiteral("error: the data folder '%1' does not exist\n").arg(missing));
+
+    EXPECT_EQ(run({QStringLiteral("gui"), QStringLiteral("--link-setup"), QStringLiteral("--data"),
+                   folder()},
+                  {.environment = environment}),
+              2);
+    EXPECT_TRUE(errors.startsWith(QLatin1String("error: gui: --link-setup takes no --data\n")))
+        << errors.toStdString();
     EXPECT_TRUE(output.isEmpty());
 }
 

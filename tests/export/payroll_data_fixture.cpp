@@ -3,11 +3,11 @@
 #include "export/payroll_settings.h"
 #include "export/quelm_export_tables.h"
 #include "export/rate_mapping.h"
-#include "link/link_settings.h"
 #include "platform/payroll_store/company_store.h"
 #include "platform/profile/profile_file.h"
 #include "platform/registry/registry.h"
 #include "tests/export/group_tables.h"
+#include "tests/support/company_fixture.h"
 
 namespace quelm::exporting::testing {
 
@@ -73,17 +73,13 @@ QString PayrollDataTest::iniValue(const QString& key) {
 }
 
 void PayrollDataTest::makePayrollCompany(const std::vector<payroll::EmployeeData>& employees) {
-    payroll::CompanyData company;
-    company.users = {{"MANAGER", "secret"}};
-    company.employees = employees;
-    payroll::createCompanyStore(path("payroll.mdb"), company, false,
-                                quelm::testing::kTestHashIterations);
-    SetupSettings settings;
-    settings.user = "MANAGER";
-    settings.password = "secret";
-    settings.databases = {{path("payroll.mdb"), true}};
     Registry registry(path("registry"));
-    saveSetupSettings(registry, settings);
+    quelm::testing::installCompanyWithSettings(employees, path("payroll.mdb"), registry);
+}
+
+void PayrollDataTest::installPayrollCompany(const QString& fixture) {
+    Registry registry(path("registry"));
+    quelm::testing::installCompanyWithSettings(fixture, path("payroll.mdb"), registry);
 }
 
 QList<QList<double>> PayrollDataTest::paymentHours() const {

@@ -34,8 +34,9 @@ protected:
     static void setIniValue(const QString& key, const QString& value);
     static QString iniValue(const QString& key);
     // A payroll company "payroll.mdb" in the test's folder, user MANAGER with password "secret",
-    // and link settings that open it.
+    // and link settings that open it: made of these employees, or copied from a fixture company.
     void makePayrollCompany(const std::vector<payroll::EmployeeData>& employees);
+    void installPayrollCompany(const QString& fixture);
     // Each payroll employee's hours, payment line by payment line.
     QList<QList<double>> paymentHours() const;
 };

@@ -1,6 +1,8 @@
 # Installs the build BUILD_DIR under ROOT as a user's `cmake --install --prefix` does, checks
 # where the files went, and runs the installed command line from there: its usage, a
-# demonstration company passed, and the legacy class's library loaded from its installed place.
+# demonstration company passed, the legacy class's library loaded from its installed place, and
+# with windows the menu entries (check_menu_entries.cmake); then the manual pages and the
+# package lintian makes of the build (check_package_files.cmake).
 #   cmake -DBUILD_DIR=<build> -DROOT=<empty folder to use> -DGUI=ON|OFF -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -81,3 +83,8 @@ if(after STREQUAL before)
 endif()
 
 run_installed(0 registered ${program} register ${ROOT}/lib/quelm/Plimsey.so)
+
+if(GUI)
+    include(${CMAKE_CURRENT_LIST_DIR}/check_menu_entries.cmake)
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/check_package_files.cmake)

@@ -4,6 +4,7 @@
 #include "platform/payroll_store/company_json.h"
 #include "platform/payroll_store/company_store.h"
 #include "platform/payroll_store/store_faults.h"
+#include "tests/support/company_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,8 @@ using payroll::CompanyData;
 
 void RunTest::SetUp() {
     TempFolderTest::SetUp();
-    copyFixture("standard_company.mdb", "payroll.mdb");
-    SetupSettings setup;
-    setup.user = "MANAGER";
-    setup.password = "secret";
-    setup.databases = {{storePath(), true}};
-    saveSetupSettings(registry, setup);
+    quelm::testing::installCompanyWithSettings(QStringLiteral("standard_company"), storePath(),
+                                               registry);
     messages.onShow([this](const Message& message) {
         events.append(messageKindName(message.kind) + ": " + message.text);
         if (whileBoxIsUp) {

@@ -1,8 +1,8 @@
 #include "remote_link/r_sage_ex.h"
 
-#include "link/link_settings.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/scripted_message_seam.h"
+#include "tests/support/company_fixture.h"
 #include "tests/support/link_stand_in_test.h"
 #include "tests/support/modal_window_closer.h"
 
@@ -232,11 +232,8 @@ TEST_F(FerrobinTest, TheLibraryStaysLoadedUntilTheWindowIsDestroyed) {
 // The built link library: its own failure is shown by the link, and the pass still ends with
 // the completion message.
 TEST_F(FerrobinTest, TheLinksOwnFailureIsFollowedByTheCompletionMessage) {
-    SetupSettings settings;
-    settings.user = "MANAGER";
-    settings.databases = {{path("missing.mdb"), true}};
     Registry registry(path("registry"));
-    saveSetupSettings(registry, settings);
+    quelm::testing::saveLinkSettingsFor(path("missing.mdb"), registry, "MANAGER", "");
 
     const auto form = open("Vantrel");
     EXPECT_TRUE(form->LinkPresent());

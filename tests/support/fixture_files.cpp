@@ -13,4 +13,12 @@ QString builtFixture(const QString& name) {
     return QStringLiteral(QUELM_BINARY_DIR "/tests/fixtures/") + name;
 }
 
+bool copyBuiltFixture(const QString& name, const QString& copyPath) {
+    if (!QFile::copy(builtFixture(name), copyPath)) {
+        return false;
+    }
+    // A copy of a file the build made read-only must still be writable, as the tests' own are.
+    return QFile::setPermissions(copyPath, QFile::permissions(copyPath) | QFile::WriteOwner);
+}
+
 }  // namespace quelm::testing

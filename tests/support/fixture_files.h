@@ -14,5 +14,7 @@ QByteArray readSourceFixture(const QString& name);
 // A fixture file made from tests/fixtures/ when the tests are built
 // (tests/fixtures/CMakeLists.txt), so that each test copies it instead of making it again.
 QString builtFixture(const QString& name);
+// Copies the built fixture `name` to `copyPath`, writable by its owner; false when it is missing.
+bool copyBuiltFixture(const QString& name, const QString& copyPath);
 
 }  // namespace quelm::testing

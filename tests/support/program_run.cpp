@@ -18,7 +18,12 @@ void startBuiltProgram(QProcess& process, const QString& name, const QStringList
     if (options.environment) {
         process.setProcessEnvironment(*options.environment);
     }
-    process.start(builtProgram(name), arguments);
+    if (options.startedThrough.isEmpty()) {
+        process.start(builtProgram(name), arguments);
+    } else {
+        process.start(options.startedThrough.first(),
+                      options.startedThrough.mid(1) + QStringList{builtProgram(name)} + arguments);
+    }
     process.write(options.input);
     process.closeWriteChannel();
 }

@@ -18,6 +18,9 @@ struct RunOptions {
     QByteArray input{};
     QString workingFolder{};
     std::optional<QProcessEnvironment> environment{};
+    // A program that starts the built one, followed by its own arguments ("setpriv", "--reuid",
+    // ...): the built program's path and arguments come after them.
+    QStringList startedThrough{};
 };
 
 // What a run left: its exit status (-1 when it did not exit by itself) and both outputs.

@@ -49,9 +49,7 @@ QByteArray TempFolderTest::readFile(const QString& filePath) {
 
 QString TempFolderTest::copyFixture(const QString& name, const QString& as) const {
     const QString copy = path(as);
-    EXPECT_TRUE(QFile::copy(builtFixture(name), copy)) << "no fixture " << name.toStdString();
-    // A copy of a file the build made read-only must still be writable, as the tests' own are.
-    QFile::setPermissions(copy, QFile::permissions(copy) | QFile::WriteOwner);
+    EXPECT_TRUE(copyBuiltFixture(name, copy)) << "no fixture " << name.toStdString();
     return copy;
 }
 

@@ -9,11 +9,13 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTimer>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quelm::upgrade::testing {
 namespace {
@@ -40,13 +42,14 @@ protected:
         if (!answers.isNull()) {
             environment.insert(QStringLiteral("QUELM_ANSWERS"), QString::fromUtf8(answers));
         }
-        const quelm::testing::ProgramRun run =
-            quelm::testing::runBuiltProgram(program, arguments, {.environment = environment});
+        const quelm::testing::ProgramRun run = quelm::testing::runBuiltProgram(
+            program, arguments, {.environment = environment, .startedThrough = startedThrough});
         errors = run.err;
         return run.exitCode;
     }
 
     QString errors;
+    QStringList startedThrough;
 };
 
 TEST_F(CadwickTest, WithoutASwitchItSaysSoAndExitsOne) {
@@ -117,6 +120,49 @@ TEST_F(CadwickTest, AFullPayrollDiskStopsTheCommandWithExitTwo) {
                                   payroll))
         << errors.toStdString();
     EXPECT_EQ(readFile(payroll + QStringLiteral("/PAYSDOUI132.DLL")), "old");
+}
+
+// A data folder missing or closed to this user is no other program holding the tables: the window's
+// program and the command line say what is wrong and ask nothing.
+TEST_F(CadwickTest, ADataFolderMissingOrClosedToTheUserIsSaidAsItIs) {
+    const QString closed = folder();
+    const QString missing = path(QStringLiteral("gone"));
+    ASSERT_TRUE(QFile::setPermissions(closed, {}));
+    const auto open = qScopeGuard([&] {
+        QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (::geteuid() == 0) {  // the superuser, held to the files' modes as any user is
+        startedThrough = QStringList{
+            QStringLiteral("setpriv"),
+            QStringLiteral("--bounding-set=-dac_override,-dac_read_search"), QStringLiteral("--")};
+    }
+    const struct {
+        QString program;
+        QStringList arguments;
+        int exitCode;
+    } programs[] = {
+        {QStringLiteral("Cadwick"), {QStringLiteral("/qmupg"), fresh()}, 1},
+        {QStringLiteral("quelm-payroll"),
+         {QStringLiteral("upgrade"), QStringLiteral("/qmupg"), fresh()},
+         2},
+    };
+    for (const auto& run : programs) {
+        SCOPED_TRACE(run.program.toStdString());
+        writeIni(QStringLiteral("DatabaseEngine"), QStringLiteral("DBPath"), missing);
+        EXPECT_EQ(runCadwick(run.arguments, {}, run.program), run.exitCode);
+        EXPECT_EQ(errors, QStringLiteral("error: The Quelm data folder %1 does not exist.  The "
+                                         "Upgrade will now terminate.\n")
+                              .arg(missing));
+
+        writeIni(QStringLiteral("DatabaseEngine"), QStringLiteral("DBPath"), closed);
+        EXPECT_EQ(runCadwick(run.arguments, {}, run.program), run.exitCode);
+        EXPECT_TRUE(errors.startsWith(QStringLiteral("error: This user may not read the Quelm "
+                                                     "data folder: the folder %1 belongs to user ")
+                                          .arg(closed)))
+            << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral(" with mode 0000; "))) << errors.toStdString();
+        EXPECT_EQ(readFile(fresh() + QStringLiteral("/Quelm.exe")), "program");
+    }
 }
 
 // Settings that cannot be read stop the run before it starts, naming the file.

@@ -296,14 +296,26 @@ TEST_F(FullUpgradeTest, ABackupFolderThatCannotBeMadeStopsBeforeAnythingMoves) {
     EXPECT_TRUE(starter.calls.isEmpty());
 }
 
-TEST_F(FullUpgradeTest, AMissingDataFolderEndsAfterTheCheckWithNothingMoved) {
-    writeIni(QStringLiteral("DatabaseEngine"), QStringLiteral("DBPath"),
-             path(QStringLiteral("gone")));
-    messages.answerNext(MessageButton::Cancel);
-    run({QStringLiteral("/qmupg"), fresh()});
-    EXPECT_EQ(messages.texts(), QStringList{kAnotherApplication}) << "no tables found";
-    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("new/shared.cfg"))));
-    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("gone"))));
+// No other program is to blame: the run says what is wrong with the folder and asks nothing.
+TEST_F(FullUpgradeTest, AMissingOrEmptyDataFolderEndsAfterTheCheckNamingItWithNothingMoved) {
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("empty"))));
+    const struct {
+        const char* folder;
+        const char* error;
+    } cases[] = {
+        {"gone", "The Quelm data folder %1 does not exist.  The Upgrade will now terminate."},
+        {"empty", "The Quelm data folder %1 holds no tables.  The Upgrade will now terminate."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString dataFolder = path(QLatin1String(c.folder));
+        writeIni(QStringLiteral("DatabaseEngine"), QStringLiteral("DBPath"), dataFolder);
+        messages.clear();
+        run({QStringLiteral("/qmupg"), fresh()});
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromLatin1(c.error).arg(dataFolder)});
+        EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("new/shared.cfg"))));
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("gone"))));
+    }
 }
 
 TEST_F(FullUpgradeTest, ARunWithoutFoldersTouchesNoTableOfTheWorkingFolder) {
@@ -312,7 +324,9 @@ TEST_F(FullUpgradeTest, ARunWithoutFoldersTouchesNoTableOfTheWorkingFolder) {
     messages.answerNext(MessageButton::Cancel);
     run({QStringLiteral("/R"), fresh()});
     QDir::setCurrent(saved);
-    EXPECT_EQ(messages.texts(), QStringList{kAnotherApplication}) << "no tables found";
+    EXPECT_EQ(messages.texts(),
+              QStringList{
+                  QStringLiteral("No Quelm data folder is set.  The Upgrade will now terminate.")});
     EXPECT_EQ(absenceCodes(path(QStringLiteral("data/abscodes.db"))),
               (QList<int>{0, 7, 15, 16, 40}));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("data/TAInst.log"))));

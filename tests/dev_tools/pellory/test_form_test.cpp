@@ -1,9 +1,9 @@
 #include "dev_tools/pellory/test_form.h"
 
-#include "link/link_settings.h"
 #include "platform/library/deliverable_library.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/scripted_message_seam.h"
+#include "tests/support/company_fixture.h"
 #include "tests/support/link_stand_in_test.h"
 #include "tests/support/modal_window_closer.h"
 
@@ -138,11 +138,8 @@ TEST_F(PelloryTest, ALibraryWithoutTheEntryPointIsNamedAndNotCalled) {
 // The built link library: a pass of a file that is not there is reported by the link itself, and
 // the tester's window stays open for the next try.
 TEST_F(PelloryTest, TheLinkReportsAMissingFileAndTheWindowStaysOpen) {
-    SetupSettings settings;
-    settings.user = "MANAGER";
-    settings.databases = {{path("payroll.mdb"), true}};
     Registry registry(path("registry"));
-    saveSetupSettings(registry, settings);
+    quelm::testing::saveLinkSettingsFor(path("payroll.mdb"), registry, "MANAGER", "");
 
     const auto form = open("Vantrel");
     const quelm::testing::ModalWindowCloser closer;

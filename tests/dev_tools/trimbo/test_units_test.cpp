@@ -6,6 +6,7 @@
 #include "platform/profile/profile_file.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/scripted_message_seam.h"
+#include "tests/support/company_fixture.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -31,19 +32,11 @@ class ConsoleTest : public quelm::testing::TempFolderTest {
 protected:
     void SetUp() override {
         TempFolderTest::SetUp();
-        payroll::CompanyData company;
-        company.users = {{"MANAGER", "secret"}};
-        company.employees = {{7, "1001", "Ann", "Lee", "A", {{101, 12.5, 14.0, 0}}},
-                             {9, "1002", "Bob", "Ray", "B", {{101, 12.5, 12.5, 0}}}};
-        payroll::createCompanyStore(path("payroll.mdb"), company);
+        copyFixture("ann_and_bob_company.mdb", "payroll.mdb");
     }
 
     void saveSettings(const QString& password = "secret") {
-        SetupSettings settings;
-        settings.user = "MANAGER";
-        settings.password = password;
-        settings.databases = {{path("payroll.mdb"), true}};
-        saveSetupSettings(registry, settings);
+        quelm::testing::saveLinkSettingsFor(path("payroll.mdb"), registry, "MANAGER", password);
     }
 
     std::unique_ptr<TForm1> open() {

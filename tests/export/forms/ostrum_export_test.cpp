@@ -34,10 +34,7 @@ protected:
         setIniValue(QStringLiteral("Dir"), path(QStringLiteral("out")));
         setIniValue(QStringLiteral("PerNum"), QStringLiteral("2"));
 
-        makePayrollCompany(
-            {{1, "1001", "Ann", "Lee", "A", {{101, 12.5, 12.5, 1}, {102, 18.75, 18.75, 1}}},
-             {2, "1002", "Bob", "Ray", "B", {{101, 12.5, 12.5, 1}}},
-             {3, "2001", "Cy", "Poe", "C", {{101, 12.5, 12.5, 1}}}});
+        installPayrollCompany(QStringLiteral("export_company"));
     }
 };
 

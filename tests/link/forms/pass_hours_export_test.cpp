@@ -2,10 +2,10 @@
 // called with a long-string argument, its windows answered as a user would.
 
 #include "common/export_abi.h"
-#include "link/link_settings.h"
 #include "platform/library/deliverable_library.h"
 #include "platform/payroll_store/company_store.h"
 #include "platform/registry/registry.h"
+#include "tests/support/company_fixture.h"
 #include "tests/support/modal_window_closer.h"
 #include "tests/support/temp_folder.h"
 
@@ -22,18 +22,9 @@ class PassHoursExportTest : public quelm::testing::TempFolderTest {
 protected:
     void SetUp() override {
         TempFolderTest::SetUp();
-        payroll::CompanyData company;
-        company.users = {{"MANAGER", "secret"}};
-        company.employees = {{1, "1001", "Ann", "Lee", "A", {{101, 12.5, 14.0, 0}}},
-                             {2, "1002", "Bob", "Ray", "B", {{101, 12.5, 12.5, 0}}}};
-        payroll::createCompanyStore(path("payroll.mdb"), company, false,
-                                    quelm::testing::kTestHashIterations);
-        SetupSettings settings;
-        settings.user = "MANAGER";
-        settings.password = "secret";
-        settings.databases = {{path("payroll.mdb"), true}};
         Registry registry(path("registry"));
-        saveSetupSettings(registry, settings);
+        quelm::testing::installCompanyWithSettings(QStringLiteral("ann_and_bob_company"),
+                                                   path("payroll.mdb"), registry);
     }
 
     // Calls the export of the built library on the file and returns what its windows showed.

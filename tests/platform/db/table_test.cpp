@@ -4,6 +4,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace quelm::db {
 namespace {
@@ -87,6 +90,24 @@ TEST_F(TableTest, AMissingTableIsAnEngineError) {
     EXPECT_FALSE(table.Exists());
     table.SetTableName(QStringLiteral("clocks.db"));
     EXPECT_TRUE(table.Exists());
+}
+
+// In a folder shared with a group, a table one user makes and the lock file its first open makes
+// serve the whole group, whatever that user's umask.
+TEST_F(TableTest, ANewTableAndItsLockFileAreSharedLikeTheFolder) {
+    const auto modeOf = [](const QString& file) {
+        struct stat status {};
+        ::stat(QFile::encodeName(file).constData(), &status);
+        return status.st_mode & 07777;
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 02770), 0);
+    const mode_t saved = ::umask(077);
+    makeTable(QStringLiteral("shared"), {{{QStringLiteral("No"), FieldType::Integer}}, {}, {}});
+    table.SetTableName(QStringLiteral("shared"));
+    table.Open();
+    ::umask(saved);
+    EXPECT_EQ(modeOf(folder() + QStringLiteral("/shared.db")), 0660u);
+    EXPECT_EQ(modeOf(folder() + QStringLiteral("/shared.db.lck")), 0660u);
 }
 
 TEST_F(TableTest, BrowsesInTheOrderOfTheCurrentIndex) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <thread>
 
@@ -16,6 +17,7 @@ using LockMode = ByteRangeLockFile::LockMode;
 class ByteRangeLockFileTest : public testing::TempFolderTest {
 protected:
     QString lockPath() const { return path(QStringLiteral("table.db.lck")); }
+    QString lockedPath() const { return path(QStringLiteral("table.db")); }
 };
 
 // Two opens of one file in one program exclude each other as two programs would.
@@ -31,8 +33,8 @@ TEST_F(ByteRangeLockFileTest, SharedLocksShareAndExclusiveLocksExclude) {
         {LockMode::Exclusive, LockMode::Exclusive, false},
     };
     for (const auto& c : cases) {
-        ByteRangeLockFile first(lockPath());
-        ByteRangeLockFile second(lockPath());
+        ByteRangeLockFile first(lockPath(), lockedPath());
+        ByteRangeLockFile second(lockPath(), lockedPath());
         ASSERT_TRUE(first.tryLock(0, c.first));
         EXPECT_EQ(second.tryLock(0, c.second), c.secondLocks);
         EXPECT_TRUE(second.tryLock(1, LockMode::Exclusive)) << "another byte is free";
@@ -40,9 +42,9 @@ TEST_F(ByteRangeLockFileTest, SharedLocksShareAndExclusiveLocksExclude) {
 }
 
 TEST_F(ByteRangeLockFileTest, UnlockingOrClosingReleasesTheByte) {
-    ByteRangeLockFile waiting(lockPath());
+    ByteRangeLockFile waiting(lockPath(), lockedPath());
     {
-        ByteRangeLockFile holder(lockPath());
+        ByteRangeLockFile holder(lockPath(), lockedPath());
         ASSERT_TRUE(holder.tryLock(5, LockMode::Exclusive));
         EXPECT_FALSE(waiting.tryLock(5, LockMode::Shared));
         holder.unlock(5);
@@ -54,8 +56,8 @@ TEST_F(ByteRangeLockFileTest, UnlockingOrClosingReleasesTheByte) {
 }
 
 TEST_F(ByteRangeLockFileTest, LockWithinGivesUpAfterTheTimeout) {
-    ByteRangeLockFile holder(lockPath());
-    ByteRangeLockFile waiting(lockPath());
+    ByteRangeLockFile holder(lockPath(), lockedPath());
+    ByteRangeLockFile waiting(lockPath(), lockedPath());
     ASSERT_TRUE(holder.tryLock(0, LockMode::Exclusive));
     const std::chrono::milliseconds timeout{200};
     const auto started = std::chrono::steady_clock::now();
@@ -64,8 +66,8 @@ TEST_F(ByteRangeLockFileTest, LockWithinGivesUpAfterTheTimeout) {
 }
 
 TEST_F(ByteRangeLockFileTest, LockWithinTakesTheByteOnceItIsReleased) {
-    ByteRangeLockFile holder(lockPath());
-    ByteRangeLockFile waiting(lockPath());
+    ByteRangeLockFile holder(lockPath(), lockedPath());
+    ByteRangeLockFile waiting(lockPath(), lockedPath());
     ASSERT_TRUE(holder.tryLock(0, LockMode::Exclusive));
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -76,6 +78,27 @@ TEST_F(ByteRangeLockFileTest, LockWithinTakesTheByteOnceItIsReleased) {
     EXPECT_FALSE(holder.tryLock(0, LockMode::Shared));
 }
 
+// A clerk with a private umask still makes a lock file the others of the company's group can use;
+// a lock file already there keeps its mode.
+TEST_F(ByteRangeLockFileTest, ANewFileGetsTheGroupPermissionsOfTheLockedFile) {
+    writeFile(QStringLiteral("table.db"), "table");
+    QFile::setPermissions(
+        lockedPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    const mode_t saved = ::umask(077);
+    const auto restore = qScopeGuard([&] { ::umask(saved); });
+    { ByteRangeLockFile made(lockPath(), lockedPath()); }
+    const auto modeOf = [](const QString& file) {
+        struct stat status {};
+        ::stat(QFile::encodeName(file).constData(), &status);
+        return status.st_mode & 07777;
+    };
+    EXPECT_EQ(modeOf(lockPath()), 0660u);
+
+    ::chmod(QFile::encodeName(lockPath()).constData(), 0600);
+    ByteRangeLockFile opened(lockPath(), lockedPath());
+    EXPECT_EQ(modeOf(lockPath()), 0600u);
+}
+
 TEST_F(ByteRangeLockFileTest, AFolderThatCannotBeWrittenOpensTheFileReadOnlyWhenAllowed) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "the superuser may write any folder";
@@ -83,15 +106,16 @@ TEST_F(ByteRangeLockFileTest, AFolderThatCannotBeWrittenOpensTheFileReadOnlyWhen
     const QString folder = path(QStringLiteral("shared"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString lockFile = folder + QStringLiteral("/table.db.lck");
-    ByteRangeLockFile writer(lockFile);
+    ByteRangeLockFile writer(lockFile, lockedPath());
     QFile::setPermissions(lockFile, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
     const auto writable = qScopeGuard([&] {
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     });
 
-    EXPECT_THROW(ByteRangeLockFile{lockFile}, FileLockError);
-    ByteRangeLockFile reader(lockFile, ByteRangeLockFile::Access::ReadWriteOrReadOnly);
+    EXPECT_THROW((ByteRangeLockFile{lockFile, lockedPath()}), FileLockError);
+    ByteRangeLockFile reader(lockFile, lockedPath(),
+                             ByteRangeLockFile::Access::ReadWriteOrReadOnly);
     EXPECT_FALSE(reader.isWritable());
     EXPECT_TRUE(reader.tryLock(0, LockMode::Shared));
     EXPECT_FALSE(writer.tryLock(0, LockMode::Exclusive));

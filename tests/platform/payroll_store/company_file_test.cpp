@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 
 namespace quelm::payroll::testing {
 namespace {
@@ -132,6 +133,23 @@ TEST_F(CompanyFileTest, AnExistingFileIsReplacedOnlyWhenAsked) {
     CompanyData expected = sampleAsStored();
     expected.employees.resize(1);
     EXPECT_EQ(stored(), expected);
+}
+
+// A company shared with a group stays shared when replaced; a new one is its maker's alone.
+TEST_F(CompanyFileTest, AReplacedCompanyKeepsTheGroupPermissionsOfTheOneItReplaces) {
+    const auto modeOf = [](const QString& file) {
+        struct stat status {};
+        ::stat(QFile::encodeName(file).constData(), &status);
+        return status.st_mode & 07777;
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(storePath()).constData(), 0660), 0);
+    const mode_t saved = ::umask(077);
+    createCompanyStore(storePath(), sampleCompany(), true, quelm::testing::kTestHashIterations);
+    createCompanyStore(path(QStringLiteral("new.mdb")), sampleCompany(), false,
+                       quelm::testing::kTestHashIterations);
+    ::umask(saved);
+    EXPECT_EQ(modeOf(storePath()), 0660u);
+    EXPECT_EQ(modeOf(path(QStringLiteral("new.mdb"))), 0600u);
 }
 
 TEST_F(CompanyFileTest, ACompanyInUseIsNotReplaced) {

@@ -369,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedHiveTest,
     ::testing::Values(
         MalformedCase{"NoHeader", false, "\r\n[HKEY_CURRENT_USER\\A]\r\n", 2},
-        MalformedCase{"OldHeader", false, "REGEDIT4\r\n", 1},
+        MalformedCase{"UnknownHeader", false, "REGEDIT5\r\n", 1},
         MalformedCase{"ValueBeforeKey", true, "\r\n\"N\"=\"v\"\r\n", 3},
         MalformedCase{"SingleBackslash", true,
                       "\r\n[HKEY_CURRENT_USER\\A]\r\n\"P\"=\"C:\\Sage\"\r\n", 4},
@@ -382,6 +382,17 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"BadHexType", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=hex(7x):00,00\r\n", 3},
         MalformedCase{"ContinuedPastEnd", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=hex:01,\\", 3},
         MalformedCase{"StrayText", true, "[HKEY_CURRENT_USER\\A]\r\nN=1\r\n", 3},
+        // '#' starts a comment line only: after data, or inside a continued value, it is wrong.
+        MalformedCase{"HashAfterAString", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=\"v\" # note\r\n",
+                      3},
+        MalformedCase{"HashAfterADword", true,
+                      "[HKEY_CURRENT_USER\\A]\r\n\"N\"=dword:00000001 #\r\n", 3},
+        MalformedCase{"HashAfterHexData", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=hex:01 # note\r\n",
+                      3},
+        MalformedCase{"HashLineInAContinuedValue", true,
+                      "[HKEY_CURRENT_USER\\A]\r\n\"N\"=hex:01,\\\r\n# note\r\n  02\r\n", 4},
+        MalformedCase{"OlderFormBadValue", false,
+                      "REGEDIT4\r\n[HKEY_CURRENT_USER\\A]\r\n\"N\"=dword:x\r\n", 3},
         MalformedCase{"NotText", true, "[HKEY_CURRENT_USER\\A]\r\n\"N\"=\"\xff\xfe\xfd\"\r\n", 3}),
     [](const ::testing::TestParamInfo<MalformedCase>& caseInfo) { return caseInfo.param.what; });
 
