@@ -1,9 +1,11 @@
 #include "cli/journal_commands.h"
 
 #include "cli/command_line.h"
+#include "cli/run_report_pdf.h"
 #include "common/error.h"
 #include "link/journal_effects.h"
 #include "link/journal_session.h"
+#include "link/run_report.h"
 #include "link/undo_run.h"
 #include "platform/payroll_store/store_connection.h"
 #include "platform/registry/registry.h"
@@ -16,6 +18,7 @@
 #include <QSet>
 #include <QTextStream>
 
+#include <algorithm>
 #include <optional>
 
 namespace quelm::cli {
@@ -143,11 +146,25 @@ void printChanges(QTextStream& out, const JournalRun& run,
 int runHistoryCommand(const QStringList& arguments) {
     CommandLine line(kHistoryUsage);
     line.addOption(QStringLiteral("json"), QStringLiteral("print the runs as one JSON object"));
+    line.addOption(QStringLiteral("pdf"), QStringLiteral("write the run's report as a PDF"),
+                   QStringLiteral("FILE"));
+    line.addOption(QStringLiteral("page-size"),
+                   QStringLiteral("the report's paper, a4 or letter (default: the locale's)"),
+                   QStringLiteral("SIZE"));
     if (!line.parse(arguments)) {
         return kDone;
     }
     const std::optional<std::int64_t> wanted = runNumber(line);
     const bool json = line.isSet(QStringLiteral("json"));
+    const QString pdf = line.value(QStringLiteral("pdf"));
+    const std::optional<QPageSize> pageSize =
+        reportPageSize(line.value(QStringLiteral("page-size")));
+    if (line.isSet(QStringLiteral("pdf")) && (pdf.isEmpty() || !wanted || json)) {
+        line.refuse(QStringLiteral("--pdf needs a file name and a RUN, without --json"));
+    }
+    if (!pageSize) {
+        line.refuse(QStringLiteral("--page-size is a4 or letter"));
+    }
     const Registry registry = Registry::fromEnvironment();
     link::JournalSession session(registry, payroll::storeConnectionFactory());
     QTextStream out(stdout);
@@ -163,7 +180,12 @@ int runHistoryCommand(const QStringList& arguments) {
                             .arg(session.company()));
         }
         const std::vector<JournalChange> changes = session.journal()->changes(*wanted);
-        if (json) {
+        if (!pdf.isEmpty()) {
+            writeReportPdf(link::runReportHtml(*run, changes, session.company()),
+                           QStringLiteral("Posting run %1").arg(run->run), *pageSize, pdf);
+            QTextStream(stderr) << "history: report of run " << run->run << " written to " << pdf
+                                << " (" << pageSize->name() << ')' << Qt::endl;
+        } else if (json) {
             QJsonObject object = runJson(*run, !notHeld.contains(run->run));
             QJsonArray lines;
             for (const JournalChange& change : changes) {
@@ -253,6 +275,14 @@ int runUndoCommand(const QStringList& arguments) {
                             << Qt::endl;
     }
     return refused == 0 ? kDone : kDoneWithRefusals;
+}
+
+bool historyWritesPdf(const QStringList& arguments) {
+    return arguments.value(0) == QLatin1String("history") &&
+           std::any_of(arguments.cbegin(), arguments.cend(), [](const QString& argument) {
+               return argument == QLatin1String("--pdf") ||
+                      argument.startsWith(QLatin1String("--pdf="));
+           });
 }
 
 }  // namespace quelm::cli

@@ -6,6 +6,7 @@
 #include "link/error_list_file.h"
 #include "link/link_settings.h"
 #include "link/pass_to_sage.h"
+#include "link/posting_journal.h"
 #include "link/run_view.h"
 #include "platform/payroll_store/lock_file.h"
 #include "platform/payroll_store/store_connection.h"
@@ -158,7 +159,8 @@ bool samePath(const QString& canonical, const QString& other) {
     return !other.isEmpty() && canonical == canonicalPath(other);
 }
 
-// The files SQLite and the store keep beside a company while a program has it open.
+// The files SQLite and the store keep beside a company while a program has it open, and its
+// posting journal.
 bool isCompanionOfCompany(const QString& canonical, const QString& database) {
     if (database.isEmpty()) {
         return false;
@@ -169,7 +171,10 @@ bool isCompanionOfCompany(const QString& canonical, const QString& database) {
             return true;
         }
     }
-    return samePath(canonical, payroll::LockFile::pathFor(database));
+    const QString journal = link::PostingJournal::pathFor(database);
+    return samePath(canonical, payroll::LockFile::pathFor(database)) ||
+           samePath(canonical, journal) ||
+           samePath(canonical, journal + QStringLiteral("-journal"));
 }
 
 QString databaseOf(const Registry& registry) {

@@ -11,6 +11,14 @@ namespace quelm::link {
 namespace {
 
 void settle(PostingJournal& journal, PayrollAccess& payroll, const JournalRun& run) {
+    // Under the company's run lock: a run still posting holds it, so what is read below is what
+    // that run left, not a state half way through it.
+    payroll.beginRun({});
+    const std::optional<JournalRun> now = journal.run(run.run);
+    if (!now || now->state != RunState::Pending) {
+        payroll.endRun();  // the run's own program finished it meanwhile
+        return;
+    }
     const std::vector<LineEffect> effects =
         effectsOf(journal.changes(run.run), LineOutcome::Pending);
     std::vector<std::pair<const LineEffect*, HeldValue>> held;
@@ -23,21 +31,20 @@ void settle(PostingJournal& journal, PayrollAccess& payroll, const JournalRun& r
         allHeld = allHeld && effect.holdsAfter(value->hours, value->rate);
         held.emplace_back(&effect, *value);
     }
-    if (allHeld) {
-        journal.finish(run.run, RunState::Applied, std::numeric_limits<int>::max(), {});
-        return;
-    }
     // The restore is durable before the journal says the run was not applied.
-    payroll.beginRun({});
     for (const auto& [effect, value] : held) {
-        if (effect->holdsAfter(value.hours, value.rate) &&
+        if (!allHeld && effect->holdsAfter(value.hours, value.rate) &&
             !effect->holdsBefore(value.hours, value.rate)) {
             payroll.writeLine(value.employeeIndex, effect->position, effect->hoursBefore,
                               effect->rateBefore);
         }
     }
     payroll.endRun();
-    journal.finish(run.run, RunState::NotApplied, 0, {});
+    if (allHeld) {
+        journal.finish(run.run, RunState::Applied, std::numeric_limits<int>::max(), {});
+    } else {
+        journal.finish(run.run, RunState::NotApplied, 0, {});
+    }
 }
 
 }  // namespace

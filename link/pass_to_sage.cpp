@@ -152,8 +152,8 @@ void PassToSageRun::runSteps(const QString& dataFile) {
     readInputFile();
     noteInputFile();
     // A journal that cannot take the run stops it before the company is opened.
-    journal_ = preview_ ? PostingJournal::openIfPresent(databasePath_)
-                        : PostingJournal::open(databasePath_);
+    journal_ = preview_ || !journalled_ ? PostingJournal::openIfPresent(databasePath_)
+                                        : PostingJournal::open(databasePath_);
 
     seams_.view.showWindow();
     SetStatus(QStringLiteral("Connecting to Sage"));
@@ -172,7 +172,9 @@ void PassToSageRun::postAndShutDown() {
 
         SetStatus(QStringLiteral("Processing Employees"));
         seams_.view.setProgressMaximum(CountLines());
-        plan_ = planLines();
+        if (preview_ || journalled_) {
+            plan_ = planLines();
+        }
         if (preview_) {
             outcome_.preview = previewOf(plan_);
             outcome_.staleWarnings = staleWarnings(plan_);
@@ -240,7 +242,9 @@ void PassToSageRun::Connect() {
         return;
     }
     // A run cut short earlier is settled before this one reads anything.
-    settlePendingRuns(*journal_, payroll_);
+    if (journalled_) {
+        settlePendingRuns(*journal_, payroll_);
+    }
     try {
         // With Debug each step waits for the user: a run left waiting must not hold the company,
         // so every employee is then made durable on its own.
@@ -289,7 +293,8 @@ void PassToSageRun::ProcessFile() {
             const qsizetype refusedBefore = errors_.size();
             // A line the plan refused is refused as the journal has it, without a write.
             const TSageEmployee* employee = nullptr;
-            if (plan_[static_cast<std::size_t>(i)].outcome == LineOutcome::Refused) {
+            if (!plan_.empty() &&
+                plan_[static_cast<std::size_t>(i)].outcome == LineOutcome::Refused) {
                 errors_.append(plan_[static_cast<std::size_t>(i)].refusal);
             } else {
                 employee = postLine(parsedLines_[i]);

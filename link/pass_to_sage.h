@@ -78,6 +78,9 @@ public:
     // line would do. Nothing is stored and nothing is held longer than a read.
     RunOutcome PreviewHours(const QString& dataFile);
     void setStaleQuestion(StaleQuestion question) { staleQuestion_ = std::move(question); }
+    // Posts without working out the before values and without recording the run: only for
+    // measuring what the journal costs (bench/pass_hours_bench); no program posts this way.
+    void leaveOutJournalForMeasuring() { journalled_ = false; }
 
     // CancelBtnClick: the line being posted finishes, later lines are not posted.
     void CancelBtnClick();
@@ -133,6 +136,7 @@ private:
     bool debug_ = false;
     bool windowInUse_ = false;
     bool preview_ = false;
+    bool journalled_ = true;
     StaleQuestion staleQuestion_;
     std::unique_ptr<PostingJournal> journal_;
     QDateTime started_;

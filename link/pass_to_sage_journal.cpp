@@ -182,7 +182,9 @@ bool PassToSageRun::recordRun(const std::vector<JournalChange>& plan) {
     run.fileSize = fileSize_;
     run.sha256 = sha256_;
     run.warnings = outcome_.staleWarnings;
-    outcome_.journalRun = journal_->recordPending(run, plan);
+    if (journalled_) {
+        outcome_.journalRun = journal_->recordPending(run, plan);
+    }
     return true;
 }
 

@@ -1,11 +1,17 @@
 #include "link/posting_journal.h"
 
 #include "common/error.h"
+#include "common/shared_file_mode.h"
 #include "platform/sqlite/sqlite_connection.h"
 #include "platform/sqlite/sqlite_error.h"
 #include "platform/sqlite/sqlite_statement.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace quelm::link {
 
@@ -146,6 +152,28 @@ QString PostingJournal::pathFor(const QString& company) {
     return company + QStringLiteral(".postings");
 }
 
+QString PostingJournal::keepAside(const QString& company) {
+    const QString path = pathFor(company);
+    if (!QFileInfo::exists(path)) {
+        return {};
+    }
+    const QString aside =
+        path + QLatin1Char('.') +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
+    if (!QFile::rename(path, aside)) {
+        throw Error(QStringLiteral("Cannot rename the posting journal %1 to %2; move it aside by "
+                                   "hand so that the new company starts a journal of its own")
+                        .arg(path, aside));
+    }
+    // A transaction cut short travels with its file, or the file would be read without it.
+    const QString hot = path + QStringLiteral("-journal");
+    if (QFileInfo::exists(hot) && !QFile::rename(hot, aside + QStringLiteral("-journal"))) {
+        throw Error(
+            QStringLiteral("Cannot rename %1 beside %2; move it there by hand").arg(hot, aside));
+    }
+    return aside;
+}
+
 std::unique_ptr<PostingJournal> PostingJournal::open(const QString& company) {
     return openAt(company, true);
 }
@@ -165,7 +193,8 @@ PostingJournal::~PostingJournal() = default;
 std::unique_ptr<PostingJournal> PostingJournal::openAt(const QString& company, bool create) {
     const QString path = pathFor(company);
     const QFileInfo file(path);
-    if (file.exists() && !file.isFile()) {
+    const bool existed = file.exists();
+    if (existed && !file.isFile()) {
         throw Error(QStringLiteral("The posting journal %1 is not a regular file; nothing was "
                                    "posted. Move it aside so that a new journal can be made")
                         .arg(path));
@@ -183,6 +212,14 @@ std::unique_ptr<PostingJournal> PostingJournal::openAt(const QString& company, b
     }
     std::unique_ptr<PostingJournal> journal(new PostingJournal(path, std::move(connection)));
     journal->checkOrCreate(company);
+    if (!existed) {
+        // Made by one clerk, written by every clerk who posts to the company.
+        const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (descriptor >= 0) {
+            shareLikeModel(descriptor, path, company);
+            ::close(descriptor);
+        }
+    }
     return journal;
 }
 

@@ -72,6 +72,11 @@ public:
     // "payroll.mdb" keeps its journal in "payroll.mdb.postings".
     static QString pathFor(const QString& company);
 
+    // Renames the journal of a company being replaced by a new one to "<journal>.<UTC time>",
+    // so that the new company starts a journal of its own and the old runs stay readable.
+    // Returns the new name; empty when the company had no journal.
+    static QString keepAside(const QString& company);
+
     // Opens the company's journal, making it on the company's first run. A file that cannot be
     // made or written, is not a journal, is corrupt, comes from a newer version or belongs to
     // another company is refused.

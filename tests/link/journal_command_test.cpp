@@ -1,15 +1,19 @@
 #include "link/posting_journal.h"
 #include "platform/payroll_store/company_store.h"
 #include "tests/link/run_fixture.h"
+#include "tests/support/fixture_files.h"
 #include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 namespace quelm::link::testing {
 namespace {
@@ -17,6 +21,14 @@ namespace {
 using payroll::CompanyData;
 using quelm::testing::ProgramRun;
 using quelm::testing::runQuelmPayroll;
+
+// What a poppler tool prints about a PDF.
+QString outputOf(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
 
 QJsonObject jsonOf(const ProgramRun& run) {
     return QJsonDocument::fromJson(run.out.toUtf8()).object();
@@ -169,6 +181,83 @@ TEST_F(JournalCommandTest, HistoryListsTheRunsNewestFirstAndShowsOneRunsChanges)
     const ProgramRun missing = runQuelmPayroll({"history", "7"});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_TRUE(missing.err.contains("There is no run 7")) << missing.err.toStdString();
+}
+
+// A company made again in place starts a journal of its own; the old runs are kept beside it.
+TEST_F(JournalCommandTest, ACompanyReplacedStartsANewJournalAndKeepsTheOldOneBeside) {
+    post("123,1,5\r\n");
+    const QString form =
+        writeFile("company.json", quelm::testing::readSourceFixture("standard_company.json"));
+    const ProgramRun created =
+        runQuelmPayroll({"company", "create", storePath(), "--from", form, "--force"});
+    ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
+    EXPECT_EQ(jsonOf(runQuelmPayroll({"history", "--json"}))["runs"].toArray().size(), 0);
+    EXPECT_FALSE(QFile::exists(PostingJournal::pathFor(storePath())));
+
+    const QStringList kept = QDir(path(".")).entryList({"payroll.mdb.postings.*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(created.err.contains(path(kept.front()))) << created.err.toStdString();
+    // The old runs stay readable, but the old journal is not taken for the new company's.
+    post("123,2,4\r\n");
+    EXPECT_EQ(runStates(), "1 applied");
+}
+
+// A company put back from a backup keeps its journal: the runs made after the backup show as
+// no longer held, the older ones as held.
+TEST_F(JournalCommandTest, ACompanyRestoredFromABackupShowsTheRunsItNoLongerHolds) {
+    post("123,1,5\r\n");
+    ASSERT_TRUE(QFile::copy(storePath(), path("backup.mdb")));
+    post("123,2,6\r\n", "SECOND.TXT");
+    ASSERT_TRUE(QFile::remove(storePath()));
+    ASSERT_TRUE(QFile::copy(path("backup.mdb"), storePath()));
+
+    const QJsonArray runs = jsonOf(runQuelmPayroll({"history", "--json"}))["runs"].toArray();
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0]["held"], false);
+    EXPECT_EQ(runs[1]["held"], true);
+    const ProgramRun text = runQuelmPayroll({"history"});
+    EXPECT_EQ(text.out.count("(the company no longer holds it)"), 1) << text.out.toStdString();
+    // Taking the lost run back would undo nothing the company holds: refused, not restored.
+    EXPECT_EQ(runQuelmPayroll({"undo", "2"}).exitCode, 1);
+    EXPECT_EQ(stored().employees[0].payments[1].hours, 2);
+}
+
+// The printed report of a run: who, when, the file and its SHA-256, the employees' lines before
+// and after, the totals and the refused lines, on the paper asked for.
+TEST_F(JournalCommandTest, AReportOfARunIsWrittenAsAPdfOnA4OrLetter) {
+    writeSettings({{"DefaultRates", "0"}});
+    post("123,1,5\r\nONeil,2,7.5\r\n999,1,1\r\n");
+    const struct {
+        const char* pageSize;
+        const char* pdfinfoSays;
+    } cases[] = {{"a4", "(A4)"}, {"letter", "(letter)"}};
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.pageSize);
+        const QString pdf = path(QStringLiteral("run-%1.pdf").arg(given.pageSize));
+        const ProgramRun report =
+            runQuelmPayroll({"history", "1", "--pdf", pdf, "--page-size", given.pageSize});
+        ASSERT_EQ(report.exitCode, 0) << report.err.toStdString();
+        const QString info = outputOf("pdfinfo", {pdf});
+        EXPECT_TRUE(info.contains(given.pdfinfoSays)) << info.toStdString();
+        const QString text = outputOf("pdftotext", {"-layout", pdf, "-"});
+        const QString sha256 =
+            QCryptographicHash::hash(readFile(dataFile), QCryptographicHash::Sha256).toHex();
+        for (const QString& wanted :
+             {QStringLiteral("Posting run 1"), sha256, dataFile, QStringLiteral("MANAGER"),
+              QStringLiteral("123 John Smith"), QStringLiteral("Mary O'Neil"),
+              QStringLiteral("7.50"), QStringLiteral("Unable to Find Employee 999"),
+              QStringLiteral("Totals per payment line")}) {
+            EXPECT_TRUE(text.contains(wanted)) << wanted.toStdString() << "\n"
+                                               << text.toStdString();
+        }
+    }
+
+    const ProgramRun unwritable =
+        runQuelmPayroll({"history", "1", "--pdf", path("no/such/folder/run.pdf")});
+    EXPECT_EQ(unwritable.exitCode, 2);
+    EXPECT_TRUE(
+        unwritable.err.contains("Cannot write the report " + path("no/such/folder/run.pdf")))
+        << unwritable.err.toStdString();
 }
 
 // The same file posted twice sets the same hours: without a terminal it is posted, with the

@@ -24,6 +24,8 @@
 #include <iostream>
 #include <random>
 
+#include <sys/stat.h>
+
 namespace quelm::link::testing {
 namespace {
 
@@ -135,6 +137,21 @@ TEST_F(PostingJournalTest, AJournalThatCannotBeUsedStopsTheRunBeforeAnythingIsPo
         EXPECT_TRUE(errors.front().contains("nothing was posted")) << errors.front().toStdString();
         EXPECT_EQ(stored(), before);
     }
+}
+
+// Clerks sharing a company through a group all write its journal, whoever's run made it.
+TEST_F(PostingJournalTest, TheJournalIsSharedLikeItsCompany) {
+    ASSERT_TRUE(
+        QFile::setPermissions(storePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadGroup | QFileDevice::WriteGroup));
+    const mode_t umaskBefore = ::umask(022);
+    pass("123,1,5\r\n");
+    ::umask(umaskBefore);
+    const QFileDevice::Permissions journal =
+        QFile::permissions(PostingJournal::pathFor(storePath()));
+    EXPECT_TRUE(journal.testFlag(QFileDevice::WriteGroup));
+    EXPECT_TRUE(journal.testFlag(QFileDevice::ReadGroup));
+    EXPECT_FALSE(journal.testFlag(QFileDevice::ReadOther));
 }
 
 // A run left pending by a kill is settled by whoever opens the journal next.
