@@ -2,6 +2,7 @@
 #include "link/journal_effects.h"
 #include "link/journal_settle.h"
 #include "link/link_settings.h"
+#include "link/payroll_access.h"
 #include "platform/payroll_store/company_store.h"
 #include "platform/payroll_store/store_connection.h"
 #include "platform/sqlite/sqlite_connection.h"
@@ -199,6 +200,36 @@ TEST_F(PostingJournalTest, APendingRunIsSettledAgainstTheCompany) {
         EXPECT_EQ(values[0][0].first, given.hoursAfterSettling);
         EXPECT_EQ(values[0][1].first, given.settled == RunState::Applied ? 6 : 2);
     }
+}
+
+// A run still posting holds the company's run lock; another program opening the journal then
+// settles its pending record only once that run has ended, against what it stored.
+TEST_F(PostingJournalTest, APendingRunStillPostingIsSettledOnlyOnceItHasEnded) {
+    PayrollAccess posting(payroll::storeConnectionFactory());
+    posting.createConnection();
+    posting.ConnectToDB(storePath(), "MANAGER", "secret");
+    posting.beginRun({});
+    JournalChange line;
+    line.line = 1;
+    line.employee = 1;
+    line.employeeIndex = 0;
+    line.position = 0;
+    line.paymentReference = 10;
+    line.hoursBefore = 1;
+    line.hoursAfter = 5;
+    line.rateBefore = line.rateAfter = 9;
+    const std::int64_t pending = PostingJournal::open(storePath())->recordPending({}, {line});
+    posting.writeLine(0, 0, 5, 9);
+
+    QProcess other;
+    quelm::testing::startBuiltProgram(other, "quelm-payroll", {"history"});
+    QThread::msleep(1500);  // the other program reads the company and waits for the run lock
+    posting.endRun();
+    posting.DisconnectDB();
+    ASSERT_TRUE(other.waitForFinished(60000));
+
+    EXPECT_EQ(journal()->run(pending)->state, RunState::Applied);
+    EXPECT_EQ(valuesOf(stored())[0][0], std::make_pair(5.0, 9.0));
 }
 
 TEST_F(PostingJournalTest, APreviewGivesWhatTheRunThenDoesAndStoresNothing) {
