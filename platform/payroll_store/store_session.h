@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quelm {
@@ -44,6 +46,17 @@ struct PendingValue {
 struct StoredValue {
     double hours = 0;
     double rate = 0;
+};
+
+// Where a value is stored: employee reference, payment line position and pay period.
+struct ValueKey {
+    std::int32_t employee = 0;
+    std::int32_t line = 0;
+    std::int32_t period = 0;
+    friend bool operator==(const ValueKey&, const ValueKey&) = default;
+    friend size_t qHash(const ValueKey& key, size_t seed = 0) {
+        return qHashMulti(seed, key.employee, key.line, key.period);
+    }
 };
 
 // One program's open company: the database, its prepared statements and the lock file, whose
@@ -92,10 +105,17 @@ public:
 private:
     // Starts a write transaction, waiting up to the limit for another program's run.
     void beginWriting(const std::function<void()>& waiting);
-    void storeEach(std::int32_t employeeReference, const std::vector<PendingValue>& values);
+    // Stores the values and says what each line holds afterwards.
+    std::vector<std::pair<ValueKey, StoredValue>> storeEach(
+        std::int32_t employeeReference, const std::vector<PendingValue>& values);
+    // Every stored value of the company, read in one query.
+    QHash<ValueKey, StoredValue> allStoredValues() const;
 
     std::chrono::milliseconds writeWaitLimit_ = kWriteWaitLimit;
     bool inRun_ = false;
+    // Inside a run no other program writes the company: what its lines hold is read once for the
+    // whole run and kept up to date by the run's own stores (a run reads a value for every line).
+    mutable std::optional<QHash<ValueKey, StoredValue>> runValues_;
     std::unique_ptr<LockFile> locks_;
     std::unique_ptr<StoreDatabase> database_;
     std::unique_ptr<SqliteStatement> selectLines_;

@@ -123,6 +123,14 @@ TEST_F(PostingJournalTest, AJournalThatCannotBeUsedStopsTheRunBeforeAnythingIsPo
          },
          "belongs to another company (other.mdb)"},
         {"a folder", [&] { QDir().mkpath(journalPath); }, "is not a regular file"},
+        // A path through a regular file cannot be made, whoever runs (a read-only folder does
+        // not stop root).
+        {"cannot be made",
+         [&] {
+             writeFile("plain", "x");
+             QFile::link(path("plain/journal"), journalPath);
+         },
+         "Cannot open or create the posting journal"},
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);
