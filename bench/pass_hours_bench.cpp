@@ -3,13 +3,17 @@
 // durable together; (b) straight through the payroll data objects, each employee stored durably on
 // its own; (c) the limit: the same rows changed with plain SQL in one transaction with one sync.
 // Prints the three times (elapsed, and the processor time spent), the peak memory, the ratio of
-// the processor times of (a) and (c), and last the ratio of (a) to (c) as elapsed.
+// the processor times of (a) and (c), and the ratio of (a) to (c) as elapsed. Then the same run
+// without its posting journal and the ratio of the two (what the journal costs, on a company whose
+// journal is already there, and on a first run that makes it), and a dry run of the same file.
+// `pass_hours_bench 20000` gives the figures docs/posting-journal.md quotes.
 
 #include "common/error.h"
 #include "common/format_settings.h"
 #include "link/link_settings.h"
 #include "link/pass_to_sage.h"
 #include "link/payroll_objects/t_connection.h"
+#include "link/posting_journal.h"
 #include "link/run_view.h"
 #include "platform/payroll_store/company_store.h"
 #include "platform/payroll_store/store_connection.h"
@@ -121,7 +125,10 @@ private:
     double processorStart_ = processorSeconds();
 };
 
-Seconds throughTheRun(const QString& store, const QString& file, const QString& registryFolder) {
+enum class RunKind { Journalled, WithoutJournal, DryRun };
+
+Seconds throughTheRun(const QString& store, const QString& file, const QString& registryFolder,
+                      RunKind kind) {
     Registry registry(registryFolder);
     SetupSettings settings;
     settings.user = QStringLiteral("MANAGER");
@@ -132,8 +139,12 @@ Seconds throughTheRun(const QString& store, const QString& file, const QString& 
     ConsoleMessageSeam messages;
     SilentRunView view;
     link::PassToSageRun run({messages, view, payroll::storeConnectionFactory(), registry});
+    if (kind == RunKind::WithoutJournal) {
+        run.leaveOutJournalForMeasuring();
+    }
     const Stopwatch stopwatch;
-    const link::RunOutcome outcome = run.PassHoursToSage(file);
+    const link::RunOutcome outcome =
+        kind == RunKind::DryRun ? run.PreviewHours(file) : run.PassHoursToSage(file);
     const Seconds seconds = stopwatch.read();
     if (outcome.stoppedByError || !outcome.refusedLines.isEmpty()) {
         throw Error(QStringLiteral("the run did not post every line"));
@@ -220,14 +231,26 @@ int main(int argc, char* argv[]) {
         const QString limitStore = folder.filePath(QStringLiteral("limit.mdb"));
         copyFile(made, runStore);
         copyFile(made, directStore);
+        const QString bareStore = folder.filePath(QStringLiteral("bare.mdb"));
+        const QString previewStore = folder.filePath(QStringLiteral("preview.mdb"));
         copyFile(made, limitStore);
-        const Seconds run =
-            throughTheRun(runStore, file, folder.filePath(QStringLiteral("registry")));
+        copyFile(made, bareStore);
+        copyFile(made, previewStore);
+        const QString firstStore = folder.filePath(QStringLiteral("first.mdb"));
+        copyFile(made, firstStore);
+        const QString registry = folder.filePath(QStringLiteral("registry"));
+        // A company's first run also makes its journal; every later run finds it there.
+        const Seconds first = throughTheRun(firstStore, file, registry, RunKind::Journalled);
+        link::PostingJournal::open(runStore);
+        const Seconds run = throughTheRun(runStore, file, registry, RunKind::Journalled);
+        const Seconds bare = throughTheRun(bareStore, file, registry, RunKind::WithoutJournal);
+        const Seconds preview = throughTheRun(previewStore, file, registry, RunKind::DryRun);
         const Seconds direct = directly(directStore, all);
         const Seconds limit = atTheLimit(limitStore, all);
         const QByteArray posted = payroll::companyStoreJson(runStore);
         if (posted != payroll::companyStoreJson(directStore) ||
-            posted != payroll::companyStoreJson(limitStore)) {
+            posted != payroll::companyStoreJson(limitStore) ||
+            posted != payroll::companyStoreJson(bareStore)) {
             throw Error(QStringLiteral("the three ways left different payrolls"));
         }
         std::printf("%d lines to %d employees\n", lines, kEmployees);
@@ -240,6 +263,16 @@ int main(int argc, char* argv[]) {
         std::printf("peak memory %ld MB\n", peakMegabytes());
         std::printf("run/limit processor ratio %.2f\n", run.processor / limit.processor);
         std::printf("run/limit ratio %.2f\n", run.elapsed / limit.elapsed);
+        std::printf("(d) run without journal   %.2f s (processor %.2f s)\n", bare.elapsed,
+                    bare.processor);
+        std::printf("(e) dry run               %.2f s (processor %.2f s)\n", preview.elapsed,
+                    preview.processor);
+        std::printf("(f) first run, making the journal %.2f s (processor %.2f s)\n", first.elapsed,
+                    first.processor);
+        std::printf("journal cost: run/run without journal %.2f (processor %.2f)\n",
+                    run.elapsed / bare.elapsed, run.processor / bare.processor);
+        std::printf("first run/run without journal %.2f (processor %.2f)\n",
+                    first.elapsed / bare.elapsed, first.processor / bare.processor);
     } catch (const Error& error) {
         std::fprintf(stderr, "error: %s\n", error.what());
         return 2;

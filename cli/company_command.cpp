@@ -4,6 +4,7 @@
 #include "common/bounded_file.h"
 #include "common/error.h"
 #include "common/printable_text.h"
+#include "link/posting_journal.h"
 #include "platform/payroll_store/company_json.h"
 #include "platform/payroll_store/company_store.h"
 
@@ -71,6 +72,11 @@ int create(const CompanyArguments& arguments) {
             QStringLiteral("%1 already exists; add --force to replace it").arg(arguments.store));
     }
     payroll::createCompanyStore(arguments.store, company, arguments.force);
+    // The runs of the company replaced stay readable, but are not the new company's.
+    if (const QString aside = link::PostingJournal::keepAside(arguments.store); !aside.isEmpty()) {
+        QTextStream(stderr) << "company: the posting journal of the company replaced is kept as "
+                            << aside << Qt::endl;
+    }
     return kDone;
 }
 

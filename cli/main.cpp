@@ -6,6 +6,7 @@
 #include "cli/doctor_command.h"
 #include "cli/export_command.h"
 #include "cli/gui_command.h"
+#include "cli/journal_commands.h"
 #include "cli/pass_command.h"
 #include "cli/periods_command.h"
 #include "cli/rates_command.h"
@@ -17,12 +18,13 @@
 #include "common/printable_text.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <optional>
+#include <memory>
 
 namespace quelm::cli {
 namespace {
@@ -34,11 +36,13 @@ constexpr Command kCommands[] = {
     {"doctor", kDoctorUsage, runDoctorCommand},
     {"export", kExportUsage, runExportCommand},
     {kGuiCommandName, kGuiUsage, runGuiCommand},
+    {"history", kHistoryUsage, runHistoryCommand},
     {"pass", kPassUsage, runPassCommand},
     {"periods", kPeriodsUsage, runPeriodsCommand},
     {"rates", kRatesUsage, runRatesCommand},
     {"register", kRegisterUsage, runRegisterCommand},
     {"settings", kSettingsUsage, runSettingsCommand},
+    {"undo", kUndoUsage, runUndoCommand},
     {"upgrade", kUpgradeUsage, runUpgradeCommand},
 };
 
@@ -75,17 +79,24 @@ int main(int argc, char* argv[]) {
     using namespace quelm::cli;
     // The gui command hands the process to a library that shows windows and makes the application
     // object it needs; none may exist before it.
-    std::optional<QCoreApplication> application;
-    if (argc < 2 || std::strcmp(argv[1], kGuiCommandName) != 0) {
-        application.emplace(argc, argv);
+    std::unique_ptr<QCoreApplication> application;
+    QStringList words;
+    for (int i = 1; i < argc; ++i) {
+        words.append(QString::fromLocal8Bit(argv[i]));
+    }
+    if (historyWritesPdf(words)) {
+        // Text is laid out without a display.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else if (argc < 2 || std::strcmp(argv[1], kGuiCommandName) != 0) {
+        application = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("quelm-payroll"));
     quelm::ApplyDateFormats();
 
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    }
+    QStringList arguments = words;
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (arguments.isEmpty()) {

@@ -12,6 +12,11 @@ int runPassCommand(const QStringList& arguments) {
                    QStringLiteral("OUT"));
     line.addOption(QStringLiteral("json"),
                    QStringLiteral("print the summary and the refused lines as one JSON object"));
+    line.addOption(QStringLiteral("dry-run"),
+                   QStringLiteral("show what each line would change, storing nothing"));
+    line.addOption(QStringLiteral("yes"),
+                   QStringLiteral("post a file that was already posted, or is older than a later "
+                                  "run's hours, without asking"));
     if (!line.parse(arguments)) {
         return kDone;
     }
@@ -20,9 +25,15 @@ int runPassCommand(const QStringList& arguments) {
         line.value(QStringLiteral("save-errors")).isEmpty()) {
         line.refuse(QStringLiteral("--save-errors needs a file name"));
     }
-    return runPass(exportFile,
-                   {line.value(QStringLiteral("save-errors")), line.isSet(QStringLiteral("json"))})
-        .exitStatus;
+    PassOptions options;
+    options.saveErrorsTo = line.value(QStringLiteral("save-errors"));
+    options.json = line.isSet(QStringLiteral("json"));
+    options.dryRun = line.isSet(QStringLiteral("dry-run"));
+    options.assumeYes = line.isSet(QStringLiteral("yes"));
+    if (options.dryRun && !options.saveErrorsTo.isEmpty()) {
+        line.refuse(QStringLiteral("--dry-run stores nothing, --save-errors included"));
+    }
+    return runPass(exportFile, options).exitStatus;
 }
 
 }  // namespace quelm::cli

@@ -8,6 +8,6 @@ namespace quelm::cli {
 // windows (see runPass).
 int runPassCommand(const QStringList& arguments);
 
-inline constexpr char kPassUsage[] = "pass FILE [--save-errors OUT] [--json]";
+inline constexpr char kPassUsage[] = "pass FILE [--dry-run] [--yes] [--save-errors OUT] [--json]";
 
 }  // namespace quelm::cli

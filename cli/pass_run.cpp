@@ -1,10 +1,12 @@
 #include "cli/pass_run.h"
 
 #include "cli/commands.h"
+#include "cli/pass_preview.h"
 #include "common/error.h"
 #include "link/error_list_file.h"
 #include "link/link_settings.h"
 #include "link/pass_to_sage.h"
+#include "link/posting_journal.h"
 #include "link/run_view.h"
 #include "platform/payroll_store/lock_file.h"
 #include "platform/payroll_store/store_connection.h"
@@ -20,6 +22,7 @@
 #include <QJsonValue>
 #include <QTextStream>
 
+#include <algorithm>
 #include <csignal>
 
 #include <signal.h>
@@ -156,7 +159,8 @@ bool samePath(const QString& canonical, const QString& other) {
     return !other.isEmpty() && canonical == canonicalPath(other);
 }
 
-// The files SQLite and the store keep beside a company while a program has it open.
+// The files SQLite and the store keep beside a company while a program has it open, and its
+// posting journal.
 bool isCompanionOfCompany(const QString& canonical, const QString& database) {
     if (database.isEmpty()) {
         return false;
@@ -167,7 +171,10 @@ bool isCompanionOfCompany(const QString& canonical, const QString& database) {
             return true;
         }
     }
-    return samePath(canonical, payroll::LockFile::pathFor(database));
+    const QString journal = link::PostingJournal::pathFor(database);
+    return samePath(canonical, payroll::LockFile::pathFor(database)) ||
+           samePath(canonical, journal) ||
+           samePath(canonical, journal + QStringLiteral("-journal"));
 }
 
 QString databaseOf(const Registry& registry) {
@@ -226,6 +233,22 @@ void checkErrorListTarget(const QString& out, const QString& exportFile, const R
     }
 }
 
+// The stale-file warnings on stderr; on a terminal, unless told yes, the user decides.
+bool confirmStaleFile(const QStringList& warnings, bool assumeYes) {
+    QTextStream err(stderr);
+    for (const QString& warning : warnings) {
+        err << warning << '\n';
+    }
+    if (assumeYes || isatty(STDIN_FILENO) != 1) {
+        err.flush();
+        return true;
+    }
+    err << "Post this file anyway? [y/N] " << Qt::flush;
+    const QString answer = QTextStream(stdin).readLine().trimmed();
+    return answer.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0 ||
+           answer.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+}
+
 // What a user needs after the run's own error text to act on it.
 void printContext(QTextStream& err, const link::RunOutcome& outcome, const QString& lastError,
                   const QString& exportFile, const Registry& registry) {
@@ -242,6 +265,39 @@ void printContext(QTextStream& err, const link::RunOutcome& outcome, const QStri
     }
 }
 
+// A preview prints what the run would do: the lines, what they leave, the summary.
+PassResult reportPreview(const QString& exportFile, const link::RunOutcome& outcome,
+                         const QString& lastError, bool json) {
+    PassResult result;
+    result.file = QFileInfo(exportFile).absoluteFilePath();
+    result.lines = outcome.lineCount;
+    result.stopped = outcome.stoppedByError;
+    result.staleWarnings = outcome.staleWarnings;
+    const bool refusals =
+        std::any_of(outcome.preview.lines.cbegin(), outcome.preview.lines.cend(),
+                    [](const link::JournalChange& line) { return !line.setsPaymentLine(); });
+    result.exitStatus = outcome.stoppedByError ? kStopped : refusals ? kDoneWithRefusals : kDone;
+    if (outcome.stoppedByError) {
+        result.reason = lastError;
+        return result;
+    }
+    QTextStream out(stdout);
+    if (json) {
+        QJsonObject object = previewJson(outcome.preview);
+        object.insert(QStringLiteral("staleWarnings"),
+                      QJsonArray::fromStringList(outcome.staleWarnings));
+        out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
+        return result;
+    }
+    printPreview(out, outcome.preview);
+    QTextStream err(stderr);
+    for (const QString& warning : outcome.staleWarnings) {
+        err << warning << '\n';
+    }
+    err << "pass: dry run, nothing stored, " << result.file << Qt::endl;
+    return result;
+}
+
 }  // namespace
 
 QJsonObject passJson(const PassResult& result) {
@@ -252,6 +308,7 @@ QJsonObject passJson(const PassResult& result) {
             {QStringLiteral("refused"), result.refused},
             {QStringLiteral("refusedLines"), QJsonArray::fromStringList(result.refusedLines)},
             {QStringLiteral("warnings"), QJsonArray::fromStringList(result.warnings)},
+            {QStringLiteral("staleWarnings"), QJsonArray::fromStringList(result.staleWarnings)},
             {QStringLiteral("cancelled"), result.cancelled},
             {QStringLiteral("stopped"), result.stopped},
             {QStringLiteral("reason"),
@@ -268,10 +325,16 @@ PassResult runPass(const QString& exportFile, const PassOptions& options) {
     PassConsoleSeam messages(view);
     link::PassToSageRun run({messages, view, payroll::storeConnectionFactory(), registry});
     messages.setRun(&run);
+    run.setStaleQuestion([&options](const QStringList& warnings) {
+        return confirmStaleFile(warnings, options.assumeYes);
+    });
     link::RunOutcome outcome;
     {
         InterruptAsCancel interruptAsCancel;
-        outcome = run.PassHoursToSage(exportFile);
+        outcome = options.dryRun ? run.PreviewHours(exportFile) : run.PassHoursToSage(exportFile);
+    }
+    if (options.dryRun) {
+        return reportPreview(exportFile, outcome, messages.lastError(), options.json);
     }
     if (!options.saveErrorsTo.isEmpty()) {
         link::saveErrorList(options.saveErrorsTo, outcome.refusedLines + outcome.warnings);
@@ -285,6 +348,7 @@ PassResult runPass(const QString& exportFile, const PassOptions& options) {
     result.refused = static_cast<int>(outcome.refusedLines.size());
     result.refusedLines = outcome.refusedLines;
     result.warnings = outcome.warnings;
+    result.staleWarnings = outcome.staleWarnings;
     result.cancelled = outcome.cancelled;
     result.stopped = outcome.stoppedByError;
     result.exitStatus = outcome.stoppedByError || outcome.cancelled ? kStopped
@@ -295,6 +359,11 @@ PassResult runPass(const QString& exportFile, const PassOptions& options) {
     if (outcome.stoppedByError) {
         result.reason = messages.lastError();
         printContext(err, outcome, messages.lastError(), file, registry);
+    }
+    if (outcome.declined) {
+        result.exitStatus = kStopped;
+        result.reason = QStringLiteral("not posted: the file is stale (see the warnings above)");
+        err << "error: " << result.reason << '\n';
     }
     if (outcome.cancelled) {
         result.reason = QStringLiteral("cancelled after %1 of %2 lines")

@@ -11,6 +11,11 @@ struct PassOptions {
     bool json = false;     // the summary as a JSON object on stdout, refused lines inside it
     // False: with json, nothing goes to stdout; the caller prints the result in its own JSON.
     bool printJson = true;
+    // Works out what the run would do and prints it; nothing is stored.
+    bool dryRun = false;
+    // Posts a stale file without asking (a stale file is posted with a warning anyway when there
+    // is no terminal to ask on).
+    bool assumeYes = false;
 };
 
 struct PassResult {
@@ -22,6 +27,7 @@ struct PassResult {
     int refused = 0;
     QStringList refusedLines;
     QStringList warnings;
+    QStringList staleWarnings;
     bool cancelled = false;
     bool stopped = false;
     // Why the run stopped or was cancelled (the last error's text); empty when it ran through.

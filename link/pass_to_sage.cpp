@@ -4,6 +4,7 @@
 #include "common/format_settings.h"
 #include "common/shared_file_mode.h"
 #include "link/export_file_lines.h"
+#include "link/journal_settle.h"
 #include "link/link_settings.h"
 #include "link/run_view.h"
 #include "link/sdo_version_check.h"
@@ -30,6 +31,8 @@ QString failureText(const std::exception_ptr& failure) {
     }
 }
 
+}  // namespace
+
 // A line whose works number may stand for more than one employee, or for one only through a
 // character the export file writes as '?', is not posted to any of them.
 QString unsureMatchText(const QString& worksNumber,
@@ -50,14 +53,22 @@ QString unsureMatchText(const QString& worksNumber,
         .arg(worksNumber, which.arg(named.join(QStringLiteral(", "))));
 }
 
-}  // namespace
-
 PassToSageRun::PassToSageRun(RunSeams seams)
     : seams_(std::move(seams)), payroll_(seams_.connectionFactory) {}
 
 PassToSageRun::~PassToSageRun() = default;
 
 RunOutcome PassToSageRun::PassHoursToSage(const QString& dataFile) {
+    preview_ = false;
+    return run(dataFile);
+}
+
+RunOutcome PassToSageRun::PreviewHours(const QString& dataFile) {
+    preview_ = true;
+    return run(dataFile);
+}
+
+RunOutcome PassToSageRun::run(const QString& dataFile) {
     outcome_ = {};
     try {
         FormCreate();
@@ -103,6 +114,7 @@ void PassToSageRun::runSteps(const QString& dataFile) {
         return;
     }
     dataFile_ = dataFile;
+    started_ = QDateTime::currentDateTimeUtc();
     if (!ReadSettings()) {
         return;
     }
@@ -138,6 +150,10 @@ void PassToSageRun::runSteps(const QString& dataFile) {
     // A bad line found half way would leave the payroll half posted: every line is read and
     // checked before anything is connected.
     readInputFile();
+    noteInputFile();
+    // A journal that cannot take the run stops it before the company is opened.
+    journal_ = preview_ || !journalled_ ? PostingJournal::openIfPresent(databasePath_)
+                                        : PostingJournal::open(databasePath_);
 
     seams_.view.showWindow();
     SetStatus(QStringLiteral("Connecting to Sage"));
@@ -156,8 +172,16 @@ void PassToSageRun::postAndShutDown() {
 
         SetStatus(QStringLiteral("Processing Employees"));
         seams_.view.setProgressMaximum(CountLines());
-        ProcessFile();
-        DebugMessage(QStringLiteral("Input file processed"));
+        if (preview_ || journalled_) {
+            plan_ = planLines();
+        }
+        if (preview_) {
+            outcome_.preview = previewOf(plan_);
+            outcome_.staleWarnings = staleWarnings(plan_);
+        } else if (recordRun(plan_)) {
+            ProcessFile();
+            DebugMessage(QStringLiteral("Input file processed"));
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -211,6 +235,19 @@ void PassToSageRun::Connect() {
         payroll_.ConnectToDB(databasePath_, userName_, password_);
         // With Debug each step waits for the user: a run left waiting must not hold the company,
         // so every employee is then made durable on its own.
+    } catch (const Error& error) {
+        throw Error(connectFailureText(error.text()));
+    }
+    if (preview_) {
+        return;
+    }
+    // A run cut short earlier is settled before this one reads anything.
+    if (journalled_) {
+        settlePendingRuns(*journal_, payroll_);
+    }
+    try {
+        // With Debug each step waits for the user: a run left waiting must not hold the company,
+        // so every employee is then made durable on its own.
         if (!debug_) {
             payroll_.beginRun([this] {
                 SetStatus(QStringLiteral("Waiting for another program to finish posting"));
@@ -245,6 +282,7 @@ int PassToSageRun::CountLines() {
 void PassToSageRun::ProcessFile() {
     errors_.clear();
     lineSetting_.clear();
+    refusedAtPosting_.clear();
     try {
         DebugMessage(QStringLiteral("Opening Input File\r") + dataFile_);
         DebugMessage(QStringLiteral("File Assigned"));
@@ -253,8 +291,18 @@ void PassToSageRun::ProcessFile() {
         for (qsizetype i = 0; i < lines_.size(); ++i) {
             DebugMessage(QStringLiteral("String Read from file\r") + lines_.at(i));
             const qsizetype refusedBefore = errors_.size();
-            const TSageEmployee* employee = postLine(parsedLines_[i]);
+            // A line the plan refused is refused as the journal has it, without a write.
+            const TSageEmployee* employee = nullptr;
+            if (!plan_.empty() &&
+                plan_[static_cast<std::size_t>(i)].outcome == LineOutcome::Refused) {
+                errors_.append(plan_[static_cast<std::size_t>(i)].refusal);
+            } else {
+                employee = postLine(parsedLines_[i]);
+            }
             ++outcome_.linesProcessed;
+            if (employee != nullptr && errors_.size() != refusedBefore) {
+                refusedAtPosting_.insert(static_cast<int>(i) + 1, errors_.constLast());
+            }
             if (employee != nullptr && errors_.size() == refusedBefore) {
                 ++outcome_.linesPosted;
                 noteSetting(*employee, parsedLines_[i], static_cast<int>(i) + 1);
@@ -280,10 +328,20 @@ void PassToSageRun::endPosting() {
     } catch (...) {
         // The run's postings went together and none of them was stored.
         outcome_.linesPosted = 0;
+        finishJournal(RunState::NotApplied);
         showErrorList();
         throw;
     }
+    std::exception_ptr journalFailure;
+    try {
+        finishJournal(RunState::Applied);
+    } catch (...) {
+        journalFailure = std::current_exception();
+    }
     showErrorList();
+    if (journalFailure) {
+        std::rethrow_exception(journalFailure);
+    }
 }
 
 const TSageEmployee* PassToSageRun::postLine(const ParsedLine& line) {
@@ -372,6 +430,8 @@ void PassToSageRun::FormClose() {
         // A connect that failed half way leaves its references to go with the window.
         payroll_.DisconnectDB();
         employees_.reset();
+        journal_.reset();
+        plan_.clear();
         lines_.clear();
         parsedLines_.clear();
     } catch (...) {

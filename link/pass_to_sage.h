@@ -3,6 +3,8 @@
 #include "link/employee_list.h"
 #include "link/line_parser.h"
 #include "link/payroll_access.h"
+#include "link/posting_journal.h"
+#include "link/run_preview.h"
 #include "platform/payroll_objects/connection_factory.h"
 
 #include <QHash>
@@ -10,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,7 +45,21 @@ struct RunOutcome {
     int badLine = 0;              // the line (from 1) whose value stopped the check; 0 none
     int linesProcessed = 0;       // lines handed to the payroll, posted or refused
     int linesPosted = 0;          // lines the payroll took without a refusal
+    // The stale-file warnings, given before posting (see docs/posting-journal.md).
+    QStringList staleWarnings;
+    bool declined = false;        // the user chose not to post a stale file
+    std::int64_t journalRun = 0;  // the run's number in the posting journal; 0 when not recorded
+    RunPreview preview;           // what a preview found
 };
+
+// Asked with the stale-file warnings before anything is posted; false leaves the company as it
+// is. Without one (the link's windows) the run goes on and the journal keeps the warnings.
+using StaleQuestion = std::function<bool(const QStringList& warnings)>;
+
+// The refusal of a line whose works number may stand for more than one employee, or for one only
+// through a character the export file writes as '?'.
+QString unsureMatchText(const QString& worksNumber,
+                        const std::vector<const TSageEmployee*>& candidates);
 
 // One pass-hours run: the state of the run window TSageProgressFrm and the run's steps. The run
 // window and the command line drive the same object through RunView and the message seam.
@@ -57,6 +74,13 @@ public:
     // posts every line and shuts down. Every outcome reaches the user through the seams; nothing
     // is thrown.
     RunOutcome PassHoursToSage(const QString& dataFile);
+    // The same run up to posting, reading the company only: the outcome's preview says what each
+    // line would do. Nothing is stored and nothing is held longer than a read.
+    RunOutcome PreviewHours(const QString& dataFile);
+    void setStaleQuestion(StaleQuestion question) { staleQuestion_ = std::move(question); }
+    // Posts without working out the before values and without recording the run: only for
+    // measuring what the journal costs (bench/pass_hours_bench); no program posts this way.
+    void leaveOutJournalForMeasuring() { journalled_ = false; }
 
     // CancelBtnClick: the line being posted finishes, later lines are not posted.
     void CancelBtnClick();
@@ -65,11 +89,14 @@ public:
     bool closeRequestedByUser();
 
 private:
+    RunOutcome run(const QString& dataFile);
     void FormCreate();
     void runSteps(const QString& dataFile);
     void postAndShutDown();
     bool ReadSettings();
     void readInputFile();
+    // Size, last write and SHA-256 of the export file, for the journal.
+    void noteInputFile();
     void Connect();
     void BuildEmployeeList();
     int CountLines();
@@ -79,6 +106,13 @@ private:
     // Warns when the payment line was already set by an earlier line (from 1) of this run.
     void noteSetting(const TSageEmployee& employee, const ParsedLine& line, int lineNumber);
     void showErrorList();
+    // What each line would do, read through the data objects before anything is written.
+    std::vector<JournalChange> planLines();
+    RunPreview previewOf(const std::vector<JournalChange>& plan);
+    QStringList staleWarnings(const std::vector<JournalChange>& plan) const;
+    // Records the plan in the journal as a pending run; false when the user declined.
+    bool recordRun(const std::vector<JournalChange>& plan);
+    void finishJournal(RunState state);
     void endPosting();
     void Shutdown();
     void FreeEmployeeList();
@@ -101,6 +135,16 @@ private:
     bool defaultRates_ = true;
     bool debug_ = false;
     bool windowInUse_ = false;
+    bool preview_ = false;
+    bool journalled_ = true;
+    StaleQuestion staleQuestion_;
+    std::unique_ptr<PostingJournal> journal_;
+    QDateTime started_;
+    std::int64_t fileSize_ = 0;
+    QDateTime fileWritten_;
+    QString sha256_;
+    QHash<int, QString> refusedAtPosting_;
+    std::vector<JournalChange> plan_;
     std::unique_ptr<EmployeeList> employees_;
 
     QStringList lines_;

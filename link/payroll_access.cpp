@@ -144,6 +144,115 @@ void PayrollAccess::AddEmployeePaymentCompany(const TSageEmployee& employee,
     errors.append(rateRefusal(paymentReference, describe(employee, true)));
 }
 
+std::optional<PaymentSlot> PayrollAccess::findPaymentLine(const TSageEmployee& employee,
+                                                          bool companyPay, std::int16_t rateNumber,
+                                                          QStringList& errors) {
+    const auto slotAt = [this](IEmployeePayment& payment) {
+        PaymentSlot slot;
+        check(payment.get_Reference(&slot.reference));
+        check(payment.get_Hours(kPayPeriod, &slot.hours));
+        check(payment.get_Rate(kPayPeriod, &slot.rate));
+        check(payment.get_DefaultRate(kPayPeriod, &slot.defaultRate));
+        return slot;
+    };
+    std::shared_ptr<IEmployeePayment> payment;
+    if (!companyPay) {
+        const std::int32_t payIndex = std::int32_t{rateNumber} - 1;
+        if (failed(cursor().MoveTo(employee.index))) {
+            errors.append(QStringLiteral("Employee not found - ") +
+                          QString::number(employee.index));
+            return std::nullopt;
+        }
+        if (failed(cursor().GetPayment(&payment))) {
+            errors.append(QStringLiteral("Unable to find pay index : ") +
+                          QString::number(payIndex));
+            return std::nullopt;
+        }
+        if (failed(payment->MoveTo(payIndex))) {
+            errors.append(rateRefusal(payIndex + 1, currentEmployeeDescription()));
+            return std::nullopt;
+        }
+        PaymentSlot slot = slotAt(*payment);
+        slot.position = payIndex;
+        return slot;
+    }
+    bool onEmployee = false;
+    try {
+        check(cursor().MoveTo(employee.index));
+        onEmployee = true;
+        check(cursor().GetPayment(&payment));
+        std::int32_t count = 0;
+        check(payment->get_Count(&count));
+        for (std::int32_t position = 0; position < count; ++position) {
+            std::int32_t reference = 0;
+            check(payment->MoveTo(position));
+            check(payment->get_Reference(&reference));
+            if (reference == rateNumber) {
+                PaymentSlot slot = slotAt(*payment);
+                slot.position = position;
+                return slot;
+            }
+        }
+    } catch (const Error&) {
+        errors.append(rateRefusal(rateNumber, describe(employee, onEmployee)));
+        return std::nullopt;
+    }
+    errors.append(rateRefusal(rateNumber, describe(employee, true)));
+    return std::nullopt;
+}
+
+std::vector<PaymentSlot> PayrollAccess::paymentLines(std::int32_t employeeIndex) {
+    check(cursor().MoveTo(employeeIndex));
+    std::shared_ptr<IEmployeePayment> payment;
+    check(cursor().GetPayment(&payment));
+    std::int32_t count = 0;
+    check(payment->get_Count(&count));
+    std::vector<PaymentSlot> lines;
+    for (std::int32_t position = 0; position < count; ++position) {
+        PaymentSlot slot;
+        slot.position = position;
+        check(payment->MoveTo(position));
+        check(payment->get_Reference(&slot.reference));
+        check(payment->get_Hours(kPayPeriod, &slot.hours));
+        check(payment->get_Rate(kPayPeriod, &slot.rate));
+        check(payment->get_DefaultRate(kPayPeriod, &slot.defaultRate));
+        lines.push_back(slot);
+    }
+    return lines;
+}
+
+std::optional<std::int32_t> PayrollAccess::indexOfEmployee(std::int32_t reference,
+                                                           std::int32_t index) {
+    const auto referenceAt = [this](std::int32_t at) {
+        std::int32_t found = 0;
+        return !failed(cursor().MoveTo(at)) && !failed(cursor().get_Reference(&found))
+                   ? std::optional<std::int32_t>(found)
+                   : std::nullopt;
+    };
+    if (referenceAt(index) == reference) {
+        return index;
+    }
+    std::int32_t count = 0;
+    check(cursor().get_Count(&count));
+    for (std::int32_t at = 0; at < count; ++at) {
+        if (referenceAt(at) == reference) {
+            return at;
+        }
+    }
+    return std::nullopt;
+}
+
+void PayrollAccess::writeLine(std::int32_t employeeIndex, std::int32_t position, double hours,
+                              double rate) {
+    check(cursor().MoveTo(employeeIndex));
+    std::shared_ptr<IEmployeePayment> payment;
+    check(cursor().GetPayment(&payment));
+    check(payment->MoveTo(position));
+    check(payment->put_Hours(kPayPeriod, hours));
+    check(payment->put_Rate(kPayPeriod, rate));
+    check(cursor().Update());
+}
+
 void PayrollAccess::dropUnstoredWrites() {
     // An employee cursor released without Update stores nothing; a fresh one starts clean.
     employee_ = connection_->GetEmployee();

@@ -10,10 +10,21 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace quelm::link {
 
 struct TSageEmployee;
+
+// A payment line of the current company and what it holds for pay period 0.
+struct PaymentSlot {
+    std::int32_t position = -1;
+    std::int32_t reference = 0;
+    double hours = 0;
+    double rate = 0;
+    double defaultRate = 0;
+};
 
 // The link's payroll access layer: the connection wrapper, the company and the employee cursor of
 // one run, from ConnectToDB to DisconnectDB. Failures of the payroll data objects throw
@@ -58,6 +69,19 @@ public:
     // with the rate text, so no line goes unposted without a word.
     void AddEmployeePaymentCompany(const TSageEmployee& employee, std::int32_t paymentReference,
                                    bool restoreDefaultRate, QStringList& errors, double hours);
+
+    // The payment line a line of the file would write, found as the two calls above find it, and
+    // read without writing anything; none, with the refusal appended to `errors`, when there is
+    // no such line.
+    std::optional<PaymentSlot> findPaymentLine(const TSageEmployee& employee, bool companyPay,
+                                               std::int16_t rateNumber, QStringList& errors);
+    // Every payment line of the employee at the cursor index, in position order.
+    std::vector<PaymentSlot> paymentLines(std::int32_t employeeIndex);
+    // The employee at the cursor index, or the employee's reference when the index no longer
+    // holds it: what the journal recorded may have moved.
+    std::optional<std::int32_t> indexOfEmployee(std::int32_t reference, std::int32_t index);
+    // Sets hours and rate of one payment line and stores the employee.
+    void writeLine(std::int32_t employeeIndex, std::int32_t position, double hours, double rate);
 
 private:
     // Payment lines are written for pay period 0 only.

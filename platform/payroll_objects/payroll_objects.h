@@ -47,6 +47,10 @@ public:
     virtual Status put_Hours(std::int32_t payPeriod, double hours) = 0;
     virtual Status put_Rate(std::int32_t payPeriod, double rate) = 0;
     virtual Status get_DefaultRate(std::int32_t payPeriod, double* rate) = 0;
+    // What the current line holds for the pay period, pending writes included: no hours at the
+    // default rate for a period never written.
+    virtual Status get_Hours(std::int32_t payPeriod, double* hours) = 0;
+    virtual Status get_Rate(std::int32_t payPeriod, double* rate) = 0;
 };
 
 // One cursor over all employees of the company, in the company's order.

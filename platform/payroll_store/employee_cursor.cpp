@@ -96,6 +96,20 @@ void EmployeeCursor::keepPending(const PendingValue& value) {
     pending_.push_back(value);
 }
 
+StoredValue EmployeeCursor::heldValue(std::int32_t line, std::int32_t period,
+                                      double defaultRate) const {
+    const EmployeeRecord& employee = current();
+    StoredValue held = session_->storedValue(employee.reference, line, period)
+                           .value_or(StoredValue{0, defaultRate});
+    for (const PendingValue& pending : pending_) {
+        if (pending.line == line && pending.period == period) {
+            held.hours = pending.hours.value_or(held.hours);
+            held.rate = pending.rate.value_or(held.rate);
+        }
+    }
+    return held;
+}
+
 Status EmployeeCursor::MoveFirst() {
     return core_->run("IEmployee.MoveFirst", [&] {
         requireOpen();

@@ -40,6 +40,8 @@ public:
     void requireVisit(std::uint64_t visit) const;
     // Keeps `value` pending for the current employee, locking it first.
     void keepPending(const PendingValue& value);
+    // What the current employee's line holds for the period, its pending writes over the stored.
+    StoredValue heldValue(std::int32_t line, std::int32_t period, double defaultRate) const;
 
 private:
     void requireOpen() const;

@@ -109,4 +109,18 @@ Status EmployeePayment::get_DefaultRate(std::int32_t payPeriod, double* rate) {
     });
 }
 
+Status EmployeePayment::get_Hours(std::int32_t payPeriod, double* hours) {
+    return cursor_->core().run("IEmployeePayment.get_Hours", [&] {
+        checkPayPeriod(payPeriod);
+        outValue(hours) = cursor_->heldValue(position_, payPeriod, currentLine().defaultRate).hours;
+    });
+}
+
+Status EmployeePayment::get_Rate(std::int32_t payPeriod, double* rate) {
+    return cursor_->core().run("IEmployeePayment.get_Rate", [&] {
+        checkPayPeriod(payPeriod);
+        outValue(rate) = cursor_->heldValue(position_, payPeriod, currentLine().defaultRate).rate;
+    });
+}
+
 }  // namespace quelm::payroll

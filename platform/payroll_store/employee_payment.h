@@ -27,6 +27,8 @@ public:
     Status put_Hours(std::int32_t payPeriod, double hours) override;
     Status put_Rate(std::int32_t payPeriod, double rate) override;
     Status get_DefaultRate(std::int32_t payPeriod, double* rate) override;
+    Status get_Hours(std::int32_t payPeriod, double* hours) override;
+    Status get_Rate(std::int32_t payPeriod, double* rate) override;
 
 private:
     void requireUsable() const;

@@ -17,6 +17,12 @@ namespace {
 const QString kSelectLines = QStringLiteral(
     "SELECT reference, default_rate FROM payment_lines WHERE employee = ?1 ORDER BY position");
 
+const QString kSelectValue = QStringLiteral(
+    "SELECT hours, rate FROM pay_period_values WHERE employee = ?1 AND line = ?2 AND period = ?3");
+
+const QString kSelectAllValues =
+    QStringLiteral("SELECT employee, line, period, hours, rate FROM pay_period_values");
+
 // A value for a period the line never had starts from no hours at the line's default rate.
 const QString kStoreValue = QStringLiteral(R"sql(
 INSERT INTO pay_period_values(employee, line, period, hours, rate)
@@ -24,6 +30,7 @@ INSERT INTO pay_period_values(employee, line, period, hours, rate)
     FROM payment_lines WHERE employee = ?1 AND position = ?2
     ON CONFLICT(employee, line, period)
     DO UPDATE SET hours = coalesce(?4, hours), rate = coalesce(?5, rate)
+    RETURNING hours, rate
 )sql");
 
 void bindOptional(SqliteStatement& statement, int parameter, const std::optional<double>& value) {
@@ -50,6 +57,7 @@ StoreSession::StoreSession(const QString& path) {
     withStoreFailures([&] {
         selectLines_ = std::make_unique<SqliteStatement>(connection(), kSelectLines);
         storeValue_ = std::make_unique<SqliteStatement>(connection(), kStoreValue);
+        selectValue_ = std::make_unique<SqliteStatement>(connection(), kSelectValue);
         beginStep_ =
             std::make_unique<SqliteStatement>(connection(), QStringLiteral("SAVEPOINT employee"));
         endStep_ =
@@ -64,8 +72,10 @@ StoreSession::~StoreSession() {
 void StoreSession::close() {
     // A run not ended is dropped with the connection: the company stays as before it.
     inRun_ = false;
+    runValues_.reset();
     selectLines_.reset();
     storeValue_.reset();
+    selectValue_.reset();
     beginStep_.reset();
     endStep_.reset();
     database_.reset();
@@ -118,6 +128,28 @@ std::vector<PaymentLineRecord> StoreSession::paymentLines(std::int32_t employeeR
     });
 }
 
+std::optional<StoredValue> StoreSession::storedValue(std::int32_t employeeReference,
+                                                     std::int32_t line, std::int32_t period) const {
+    return withStoreFailures([&] {
+        if (inRun_) {
+            if (!runValues_) {
+                runValues_ = allStoredValues();
+            }
+            const auto held = runValues_->constFind({employeeReference, line, period});
+            return held == runValues_->cend() ? std::nullopt : std::optional(*held);
+        }
+        selectValue_->bind(1, std::int64_t{employeeReference})
+            .bind(2, std::int64_t{line})
+            .bind(3, std::int64_t{period});
+        std::optional<StoredValue> value;
+        if (selectValue_->step()) {
+            value = StoredValue{selectValue_->real(0), selectValue_->real(1)};
+        }
+        selectValue_->reset();
+        return value;
+    });
+}
+
 void StoreSession::storeValues(std::int32_t employeeReference,
                                const std::vector<PendingValue>& values,
                                const std::function<void()>& beforeCommit) {
@@ -125,8 +157,9 @@ void StoreSession::storeValues(std::int32_t employeeReference,
         if (inRun_) {
             // A savepoint keeps this employee all or nothing inside the run's transaction.
             beginStep_->run();
+            std::vector<std::pair<ValueKey, StoredValue>> stored;
             try {
-                storeEach(employeeReference, values);
+                stored = storeEach(employeeReference, values);
                 beforeCommit();
             } catch (...) {
                 connection().executeScript(
@@ -134,6 +167,11 @@ void StoreSession::storeValues(std::int32_t employeeReference,
                 throw;
             }
             endStep_->run();
+            if (runValues_) {
+                for (const auto& [key, value] : stored) {
+                    runValues_->insert(key, value);
+                }
+            }
             return;
         }
         beginWriting({});
@@ -149,22 +187,42 @@ void StoreSession::storeValues(std::int32_t employeeReference,
     });
 }
 
-void StoreSession::storeEach(std::int32_t employeeReference,
-                             const std::vector<PendingValue>& values) {
+QHash<ValueKey, StoredValue> StoreSession::allStoredValues() const {
+    SqliteStatement select(connection(), kSelectAllValues);
+    QHash<ValueKey, StoredValue> values;
+    while (select.step()) {
+        values.insert({static_cast<std::int32_t>(select.integer(0)),
+                       static_cast<std::int32_t>(select.integer(1)),
+                       static_cast<std::int32_t>(select.integer(2))},
+                      {select.real(3), select.real(4)});
+    }
+    return values;
+}
+
+std::vector<std::pair<ValueKey, StoredValue>> StoreSession::storeEach(
+    std::int32_t employeeReference, const std::vector<PendingValue>& values) {
+    std::vector<std::pair<ValueKey, StoredValue>> stored;
     for (const PendingValue& value : values) {
         storeValue_->bind(1, std::int64_t{employeeReference})
             .bind(2, std::int64_t{value.line})
             .bind(3, std::int64_t{value.period});
         bindOptional(*storeValue_, 4, value.hours);
         bindOptional(*storeValue_, 5, value.rate);
-        storeValue_->run();
-        if (connection().changes() != 1) {
+        // No row comes back when the employee has no such payment line.
+        const bool found = storeValue_->step();
+        if (found) {
+            stored.push_back({{employeeReference, value.line, value.period},
+                              {storeValue_->real(0), storeValue_->real(1)}});
+        }
+        storeValue_->reset();
+        if (!found) {
             throw StoreFailure(kUnspecifiedError,
                                QStringLiteral("Payment line %1 of employee %2 is missing")
                                    .arg(value.line)
                                    .arg(employeeReference));
         }
     }
+    return stored;
 }
 
 void StoreSession::beginRun(const std::function<void()>& waiting) {
@@ -172,6 +230,7 @@ void StoreSession::beginRun(const std::function<void()>& waiting) {
         return;
     }
     withStoreFailures([&] { beginWriting(waiting); });
+    runValues_.reset();
     inRun_ = true;
 }
 
@@ -180,6 +239,7 @@ void StoreSession::endRun() {
         return;
     }
     inRun_ = false;
+    runValues_.reset();
     withStoreFailures([&] {
         try {
             database_->checkStillAtItsPath();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quelm {
@@ -40,6 +42,23 @@ struct PendingValue {
     std::optional<double> rate;
 };
 
+// The hours and rate a payment line holds for one pay period.
+struct StoredValue {
+    double hours = 0;
+    double rate = 0;
+};
+
+// Where a value is stored: employee reference, payment line position and pay period.
+struct ValueKey {
+    std::int32_t employee = 0;
+    std::int32_t line = 0;
+    std::int32_t period = 0;
+    friend bool operator==(const ValueKey&, const ValueKey&) = default;
+    friend size_t qHash(const ValueKey& key, size_t seed = 0) {
+        return qHashMulti(seed, key.employee, key.line, key.period);
+    }
+};
+
 // One program's open company: the database, its prepared statements and the lock file, whose
 // company lock it holds shared from open to close. Failures throw StoreFailure.
 class StoreSession {
@@ -62,6 +81,9 @@ public:
     std::vector<EmployeeRecord> employees() const;
     // The employee's payment lines in position order.
     std::vector<PaymentLineRecord> paymentLines(std::int32_t employeeReference) const;
+    // What the line holds for the period as this session sees it; none for a period never written.
+    std::optional<StoredValue> storedValue(std::int32_t employeeReference, std::int32_t line,
+                                           std::int32_t period) const;
     // Stores the values all or nothing. Outside a run that is one durable transaction; inside
     // one the values become durable with the run. `beforeCommit` runs last and may throw to
     // abandon all of them.
@@ -83,14 +105,22 @@ public:
 private:
     // Starts a write transaction, waiting up to the limit for another program's run.
     void beginWriting(const std::function<void()>& waiting);
-    void storeEach(std::int32_t employeeReference, const std::vector<PendingValue>& values);
+    // Stores the values and says what each line holds afterwards.
+    std::vector<std::pair<ValueKey, StoredValue>> storeEach(
+        std::int32_t employeeReference, const std::vector<PendingValue>& values);
+    // Every stored value of the company, read in one query.
+    QHash<ValueKey, StoredValue> allStoredValues() const;
 
     std::chrono::milliseconds writeWaitLimit_ = kWriteWaitLimit;
     bool inRun_ = false;
+    // Inside a run no other program writes the company: what its lines hold is read once for the
+    // whole run and kept up to date by the run's own stores (a run reads a value for every line).
+    mutable std::optional<QHash<ValueKey, StoredValue>> runValues_;
     std::unique_ptr<LockFile> locks_;
     std::unique_ptr<StoreDatabase> database_;
     std::unique_ptr<SqliteStatement> selectLines_;
     std::unique_ptr<SqliteStatement> storeValue_;
+    std::unique_ptr<SqliteStatement> selectValue_;
     // An employee's step inside a run, prepared once: a run takes one per line it posts.
     std::unique_ptr<SqliteStatement> beginStep_;
     std::unique_ptr<SqliteStatement> endStep_;

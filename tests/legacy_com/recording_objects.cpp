@@ -66,6 +66,14 @@ public:
         note(log_, "IEmployeePayment.DefaultRate");
         return inner_->get_DefaultRate(payPeriod, rate);
     }
+    Status get_Hours(std::int32_t payPeriod, double* hours) override {
+        note(log_, "IEmployeePayment.Hours");
+        return inner_->get_Hours(payPeriod, hours);
+    }
+    Status get_Rate(std::int32_t payPeriod, double* rate) override {
+        note(log_, "IEmployeePayment.Rate");
+        return inner_->get_Rate(payPeriod, rate);
+    }
 
 private:
     std::shared_ptr<IEmployeePayment> inner_;

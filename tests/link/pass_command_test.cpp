@@ -125,6 +125,8 @@ TEST_F(PassCommandTest, SaveErrorsRefusesFilesOfTheSystemAndUnwritablePlacesBefo
         {path("fifo"), "is not a regular file"},
         {storePath() + "-wal", "is a file the payroll company " + storePath() + " keeps beside it"},
         {storePath() + ".lck", "is a file the payroll company " + storePath() + " keeps beside it"},
+        {storePath() + ".postings",
+         "is a file the payroll company " + storePath() + " keeps beside it"},
         {hive + ".lock", "is the lock file of the registry file " + hive},
     };
     if (::geteuid() != 0) {  // the superuser writes anywhere

@@ -56,6 +56,36 @@ TEST_F(PaymentLinesTest, LinesStandInPositionOrder) {
     EXPECT_EQ(rate, 20.0);
 }
 
+// Reads give what the line holds: stored, then the employee's pending writes over it, and for a
+// period never written no hours at the default rate.
+TEST_F(PaymentLinesTest, HoursAndRateReadWhatTheLineHolds) {
+    const std::shared_ptr<IEmployeePayment> payments = paymentsAt(*cursor_, 0);
+    ASSERT_EQ(payments->MoveTo(1), kOk);
+    const auto held = [&](std::int32_t period) {
+        double hours = -1;
+        double rate = -1;
+        EXPECT_EQ(payments->get_Hours(period, &hours), kOk);
+        EXPECT_EQ(payments->get_Rate(period, &rate), kOk);
+        return std::make_pair(hours, rate);
+    };
+    EXPECT_EQ(held(0), std::make_pair(1.5, 16.0));
+    EXPECT_EQ(held(3), std::make_pair(0.0, 15.0));
+    ASSERT_EQ(payments->put_Hours(0, 7.25), kOk);
+    EXPECT_EQ(held(0), std::make_pair(7.25, 16.0));
+    ASSERT_EQ(payments->MoveTo(0), kOk);
+    EXPECT_EQ(held(0), std::make_pair(0.0, 10.0));
+    ASSERT_EQ(cursor_->Update(), kOk);
+    ASSERT_EQ(cursor_->MoveTo(1), kOk);
+    ASSERT_EQ(cursor_->MoveTo(0), kOk);
+    const std::shared_ptr<IEmployeePayment> again = paymentsAt(*cursor_, 0);
+    ASSERT_EQ(again->MoveTo(1), kOk);
+    double hours = 0;
+    ASSERT_EQ(again->get_Hours(0, &hours), kOk);
+    EXPECT_EQ(hours, 7.25);
+    EXPECT_EQ(failureOf(kInvalidArgument, again->get_Hours(-1, &hours)),
+              QStringLiteral("There is no pay period -1"));
+}
+
 TEST_F(PaymentLinesTest, MoveToAPositionTheEmployeeLacksFails) {
     const std::shared_ptr<IEmployeePayment> payments = paymentsAt(*cursor_, 1);
     for (const std::int32_t position : {-1, 1, 32767}) {

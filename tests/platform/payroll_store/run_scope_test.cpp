@@ -30,6 +30,16 @@ protected:
         return cursor->Update();
     }
 
+    // Hours and rate that payment line `line` of the employee at `index` holds for `period`.
+    std::pair<double, double> held(std::int32_t index, std::int32_t line, std::int32_t period) {
+        const std::shared_ptr<IEmployeePayment> payments = paymentsAt(*cursor, index);
+        std::pair<double, double> value;
+        EXPECT_EQ(payments->MoveTo(line), kOk);
+        EXPECT_EQ(payments->get_Hours(period, &value.first), kOk);
+        EXPECT_EQ(payments->get_Rate(period, &value.second), kOk);
+        return value;
+    }
+
     static CompanyData withHours(const std::vector<std::pair<std::size_t, double>>& hours) {
         CompanyData company = sampleAsStored();
         for (const auto& [index, value] : hours) {
@@ -87,6 +97,29 @@ TEST_F(RunScopeTest, AFailedUpdateInARunStoresNothingOfItsEmployeeAndKeepsTheOth
     EXPECT_EQ(post(3, 4.0), kOk);
     ASSERT_EQ(scope->EndRun(), kOk);
     EXPECT_EQ(stored(), withHours({{0, 1.0}, {3, 4.0}}));
+}
+
+// A run reads what it stored itself, and nothing of an employee whose store failed.
+TEST_F(RunScopeTest, ARunReadsItsOwnStoresAndNotTheFailedOnes) {
+    faults->set("IEmployee.Update", StoreFault{kUnspecifiedError, "disk trouble", 1, 1});
+    const std::pair<double, double> first = held(0, 0, 0);
+    const std::pair<double, double> second = held(1, 0, 0);
+    double defaultRate = 0;
+    ASSERT_EQ(paymentsAt(*cursor, 3)->get_DefaultRate(1, &defaultRate), kOk);
+    ASSERT_EQ(scope->BeginRun({}), kOk);
+    EXPECT_EQ(held(0, 0, 0), first);
+
+    EXPECT_EQ(post(0, 1.0), kOk);
+    EXPECT_EQ(post(1, 2.0), kUnspecifiedError);
+    // A period never written starts from the line's default rate.
+    ASSERT_EQ(paymentsAt(*cursor, 3)->put_Hours(1, 4.0), kOk);
+    ASSERT_EQ(cursor->Update(), kOk);
+
+    EXPECT_EQ(held(0, 0, 0), std::make_pair(1.0, first.second));
+    EXPECT_EQ(held(1, 0, 0), second);
+    EXPECT_EQ(held(3, 0, 1), std::make_pair(4.0, defaultRate));
+    ASSERT_EQ(scope->EndRun(), kOk);
+    EXPECT_EQ(held(3, 0, 1), std::make_pair(4.0, defaultRate));
 }
 
 TEST_F(RunScopeTest, AWriterWaitingPastTheLimitFailsAndSeesNothingOfTheRun) {

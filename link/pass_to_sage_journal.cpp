@@ -1,0 +1,206 @@
+// The pass-hours run's posting journal and preview: what each line would do, worked out before
+// anything is written, and the run's record of it.
+#include "link/pass_to_sage.h"
+
+#include "common/error.h"
+#include "link/journal_effects.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cmath>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace quelm::link {
+
+namespace {
+
+QString systemUser() {
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry != nullptr) {
+        return QString::fromLocal8Bit(entry->pw_name);
+    }
+    return QString::number(::geteuid());
+}
+
+QString programName() {
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return program.isEmpty() ? QCoreApplication::applicationName() : program;
+}
+
+QString number(double value) {
+    return QString::number(value, 'g', 15);
+}
+
+}  // namespace
+
+void PassToSageRun::noteInputFile() {
+    QFile file(dataFile_);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(dataFile_, file.errorString()));
+    }
+    sha256_ = QString::fromLatin1(hash.result().toHex());
+    const QFileInfo info(dataFile_);
+    fileSize_ = info.size();
+    fileWritten_ = info.lastModified().toUTC();
+}
+
+std::vector<JournalChange> PassToSageRun::planLines() {
+    std::vector<JournalChange> plan;
+    plan.reserve(parsedLines_.size());
+    // A line that sets a payment line again starts from what the earlier line left.
+    QHash<QPair<std::int32_t, std::int32_t>, std::pair<double, double>> setSoFar;
+    QStringList refusals;
+    for (std::size_t i = 0; i < parsedLines_.size(); ++i) {
+        const ParsedLine& line = parsedLines_[i];
+        JournalChange change;
+        change.line = static_cast<int>(i) + 1;
+        change.worksNumber = line.worksNumber;
+        change.outcome = LineOutcome::Refused;
+        const EmployeeMatch match = employees_->match(line.worksNumber);
+        const TSageEmployee* employee = match.candidates.empty() ? match.employee : nullptr;
+        std::optional<PaymentSlot> slot;
+        refusals.clear();
+        if (employee != nullptr) {
+            change.employee = employee->reference;
+            change.employeeIndex = employee->index;
+            change.employeeName = employee->forename + QLatin1Char(' ') + employee->surname;
+            slot = payroll_.findPaymentLine(*employee, companyPay_, line.rateNumber, refusals);
+        }
+        if (!slot) {
+            change.refusal = !match.candidates.empty()
+                                 ? unsureMatchText(line.worksNumber, match.candidates)
+                             : employee == nullptr
+                                 ? QStringLiteral("Unable to Find Employee ") + line.worksNumber
+                                 : refusals.value(0);
+            plan.push_back(change);
+            continue;
+        }
+        const auto key = qMakePair(employee->reference, slot->position);
+        const auto earlier = setSoFar.constFind(key);
+        change.position = slot->position;
+        change.paymentReference = slot->reference;
+        change.hoursBefore = earlier != setSoFar.cend() ? earlier->first : slot->hours;
+        change.rateBefore = earlier != setSoFar.cend() ? earlier->second : slot->rate;
+        change.hoursAfter = line.hours;
+        change.rateAfter = defaultRates_ ? slot->defaultRate : change.rateBefore;
+        change.outcome = LineOutcome::Pending;
+        setSoFar.insert(key, {change.hoursAfter, change.rateAfter});
+        plan.push_back(change);
+    }
+    return plan;
+}
+
+RunPreview PassToSageRun::previewOf(const std::vector<JournalChange>& plan) {
+    RunPreview preview;
+    preview.lines = plan;
+    preview.restoresRates = defaultRates_;
+    const std::vector<LineEffect> effects = effectsOf(plan, LineOutcome::Pending);
+    QSet<QPair<std::int32_t, std::int32_t>> setByFile;
+    for (const LineEffect& effect : effects) {
+        setByFile.insert(qMakePair(effect.employee, effect.position));
+    }
+    QSet<std::int32_t> touched;
+    for (const LineEffect& effect : effects) {
+        const double change = effect.hoursAfter - effect.hoursBefore;
+        (change > 0 ? preview.hoursAdded : preview.hoursRemoved) += std::abs(change);
+        if (touched.contains(effect.employee)) {
+            continue;
+        }
+        touched.insert(effect.employee);
+        for (const PaymentSlot& slot : payroll_.paymentLines(effect.employeeIndex)) {
+            if (slot.hours != 0 && !setByFile.contains(qMakePair(effect.employee, slot.position))) {
+                preview.untouched.push_back({effect.worksNumber, effect.employeeName,
+                                             slot.reference, slot.hours, slot.rate});
+            }
+        }
+    }
+    preview.employeesTouched = static_cast<int>(touched.size());
+    return preview;
+}
+
+QStringList PassToSageRun::staleWarnings(const std::vector<JournalChange>& plan) const {
+    QStringList warnings;
+    if (!journal_) {
+        return warnings;
+    }
+    for (const JournalRun& earlier : journal_->appliedRunsOfFile(sha256_)) {
+        warnings.append(QStringLiteral("Warning: this file (SHA-256 %1) was already posted to "
+                                       "this company as run %2 on %3")
+                            .arg(sha256_)
+                            .arg(earlier.run)
+                            .arg(earlier.started.toLocalTime().toString(Qt::ISODate)));
+    }
+    // Payment lines a run made after the file was written set, and that still hold its values.
+    QHash<QPair<std::int32_t, std::int32_t>, std::pair<std::int64_t, JournalChange>> laterSet;
+    for (auto& [run, change] : journal_->appliedChangesSince(fileWritten_)) {
+        laterSet.insert(qMakePair(change.employee.value_or(0), change.position), {run, change});
+    }
+    for (const JournalChange& change : plan) {
+        if (change.outcome != LineOutcome::Pending) {
+            continue;
+        }
+        const auto later = laterSet.constFind(qMakePair(*change.employee, change.position));
+        if (later == laterSet.cend() || change.hoursAfter == change.hoursBefore) {
+            continue;
+        }
+        const JournalChange& set = later->second;
+        if (journal_->run(later->first)->sha256 == sha256_ ||
+            set.hoursAfter != change.hoursBefore || set.rateAfter != change.rateBefore) {
+            continue;
+        }
+        warnings.append(QStringLiteral("Warning: line %1 would replace the %2 hours of payment "
+                                       "line %3 of employee %4 that run %5 set after this file "
+                                       "was written")
+                            .arg(change.line)
+                            .arg(number(change.hoursBefore))
+                            .arg(change.paymentReference)
+                            .arg(change.worksNumber)
+                            .arg(later->first));
+    }
+    return warnings;
+}
+
+bool PassToSageRun::recordRun(const std::vector<JournalChange>& plan) {
+    outcome_.staleWarnings = staleWarnings(plan);
+    if (!outcome_.staleWarnings.isEmpty() && staleQuestion_ &&
+        !staleQuestion_(outcome_.staleWarnings)) {
+        outcome_.declined = true;
+        return false;
+    }
+    JournalRun run;
+    run.started = started_;
+    run.systemUser = systemUser();
+    run.payrollUser = userName_;
+    run.program = programName();
+    run.file = QFileInfo(dataFile_).absoluteFilePath();
+    run.fileSize = fileSize_;
+    run.sha256 = sha256_;
+    run.warnings = outcome_.staleWarnings;
+    if (journalled_) {
+        outcome_.journalRun = journal_->recordPending(run, plan);
+    }
+    return true;
+}
+
+void PassToSageRun::finishJournal(RunState state) {
+    if (!journal_ || outcome_.journalRun == 0) {
+        return;
+    }
+    if (state == RunState::NotApplied) {
+        try {
+            journal_->finish(outcome_.journalRun, state, 0, {});
+        } catch (const Error&) {
+            // Still pending: the next opening finds the company as before the run and says so.
+        }
+        return;
+    }
+    journal_->finish(outcome_.journalRun, state, outcome_.linesProcessed, refusedAtPosting_);
+}
+
+}  // namespace quelm::link

@@ -1,0 +1,375 @@
+#include "link/posting_journal.h"
+#include "platform/payroll_store/company_store.h"
+#include "tests/link/run_fixture.h"
+#include "tests/support/fixture_files.h"
+#include "tests/support/program_run.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace quelm::link::testing {
+namespace {
+
+using payroll::CompanyData;
+using quelm::testing::ProgramRun;
+using quelm::testing::runQuelmPayroll;
+
+// What a poppler tool prints about a PDF.
+QString outputOf(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QJsonObject jsonOf(const ProgramRun& run) {
+    return QJsonDocument::fromJson(run.out.toUtf8()).object();
+}
+
+// history and undo run as a user would, on the company of the test's settings.
+class JournalCommandTest : public RunTest {
+protected:
+    // Posts `file` through quelm-payroll; the run must go through.
+    void post(const QByteArray& file, const QString& name = QStringLiteral("APAY.TXT")) {
+        const ProgramRun result = runQuelmPayroll({"pass", writeFile(name, file), "--yes"});
+        ASSERT_LE(result.exitCode, 1) << result.err.toStdString();
+    }
+    QString runStates() {
+        QStringList states;
+        const QJsonArray runs = jsonOf(runQuelmPayroll({"history", "--json"}))["runs"].toArray();
+        for (const QJsonValue& recorded : runs) {
+            states.append(QString::number(recorded["run"].toInteger()) + ' ' +
+                          recorded["state"].toString());
+        }
+        return states.join(", ");
+    }
+};
+
+TEST_F(JournalCommandTest, AnUndoRestoresTheCompanyExactlyAndAnUndoOfItRestoresTheRun) {
+    writeSettings({{"DefaultRates", "1"}});
+    const CompanyData before = stored();
+    post("123,1,5\r\n123,1,6\r\nAB12,2,0\r\n999,1,1\r\n77,1,4\r\n");
+    const CompanyData afterRun = stored();
+    ASSERT_NE(afterRun, before);
+
+    const ProgramRun undo = runQuelmPayroll({"undo"});
+    EXPECT_EQ(undo.exitCode, 0) << undo.err.toStdString();
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(undo.err, "undo of run 1: 3 lines restored, 0 refused, recorded as run 2\n");
+    EXPECT_EQ(runStates(), "2 applied, 1 undone");
+
+    const ProgramRun redo = runQuelmPayroll({"undo", "2"});
+    EXPECT_EQ(redo.exitCode, 0) << redo.err.toStdString();
+    EXPECT_EQ(stored(), afterRun);
+    EXPECT_EQ(runStates(), "3 applied, 2 undone, 1 applied");
+}
+
+TEST_F(JournalCommandTest, AnUndoDryRunSaysWhatItWouldRestoreAndStoresNothing) {
+    post("123,1,5\r\n");
+    const CompanyData afterRun = stored();
+    const ProgramRun dryRun = runQuelmPayroll({"undo", "--dry-run", "--json"});
+    EXPECT_EQ(dryRun.exitCode, 0) << dryRun.err.toStdString();
+    EXPECT_EQ(stored(), afterRun);
+    EXPECT_EQ(runStates(), "1 applied");
+    const QJsonObject result = jsonOf(dryRun);
+    EXPECT_EQ(result["run"].toInteger(), 1);
+    EXPECT_EQ(result["undo_run"].toInteger(), 0);
+    ASSERT_EQ(result["lines"].toArray().size(), 1);
+    const QJsonObject line = result["lines"][0].toObject();
+    EXPECT_EQ(line["hours_now"].toDouble(), 5);
+    EXPECT_EQ(line["hours_restored"].toDouble(), 1);
+}
+
+// A line set again since the run, by hand or by a later run, keeps its value and is listed; the
+// other lines are restored.
+TEST_F(JournalCommandTest, ALineChangedSinceIsRefusedAndListedWithWhatItHolds) {
+    writeSettings({{"DefaultRates", "0"}});
+    post("123,1,5\r\n123,2,6\r\n");
+    post("123,2,7\r\n", "LATER.TXT");
+
+    const ProgramRun undo = runQuelmPayroll({"undo", "1"});
+    EXPECT_EQ(undo.exitCode, 1);
+    EXPECT_TRUE(undo.out.contains("line 2, employee 123, payment 20: refused:"))
+        << undo.out.toStdString();
+    EXPECT_TRUE(undo.out.contains("7")) << undo.out.toStdString();
+    const CompanyData now = stored();
+    EXPECT_EQ(now.employees[0].payments[0].hours, 1);  // restored
+    EXPECT_EQ(now.employees[0].payments[1].hours, 7);  // the later run's value kept
+    EXPECT_EQ(runStates(), "3 applied, 2 applied, 1 undone");
+}
+
+TEST_F(JournalCommandTest, AnUndoThatCannotBeDoneIsAnErrorAndChangesNothing) {
+    const struct {
+        const char* name;
+        QStringList arguments;
+        const char* says;
+    } cases[] = {
+        {"no such run", {"undo", "9"}, "There is no run 9"},
+        {"already undone", {"undo", "1"}, "already undone"},
+    };
+    post("123,1,5\r\n");
+    ASSERT_EQ(runQuelmPayroll({"undo"}).exitCode, 0);
+    const CompanyData company = stored();
+    const QString states = runStates();
+    ASSERT_EQ(states, "2 applied, 1 undone");
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        const ProgramRun undo = runQuelmPayroll(given.arguments);
+        EXPECT_EQ(undo.exitCode, 2);
+        EXPECT_TRUE(undo.err.startsWith("error: ")) << undo.err.toStdString();
+        EXPECT_TRUE(undo.err.contains(given.says)) << undo.err.toStdString();
+        EXPECT_EQ(stored(), company);
+        EXPECT_EQ(runStates(), states);
+    }
+}
+
+TEST_F(JournalCommandTest, AnUndoOnACompanyWithoutRunsIsAnError) {
+    const CompanyData company = stored();
+    const ProgramRun undo = runQuelmPayroll({"undo"});
+    EXPECT_EQ(undo.exitCode, 2);
+    EXPECT_TRUE(undo.err.startsWith("error: ")) << undo.err.toStdString();
+    EXPECT_EQ(stored(), company);
+    EXPECT_FALSE(QFile::exists(PostingJournal::pathFor(storePath())));
+}
+
+TEST_F(JournalCommandTest, HistoryListsTheRunsNewestFirstAndShowsOneRunsChanges) {
+    writeSettings({{"DefaultRates", "0"}});
+    post("123,1,5\r\n999,1,1\r\n");
+    post("AB12,3,4\r\n", "SECOND.TXT");
+
+    const QJsonArray runs = jsonOf(runQuelmPayroll({"history", "--json"}))["runs"].toArray();
+    ASSERT_EQ(runs.size(), 2);
+    const QJsonObject newest = runs[0].toObject();
+    for (const char* key :
+         {"run", "state", "started", "ended", "user", "program", "file", "sha256", "lines"}) {
+        EXPECT_TRUE(newest.contains(key)) << key;
+    }
+    EXPECT_EQ(newest["run"].toInteger(), 2);
+    EXPECT_EQ(newest["file"].toString(), path("SECOND.TXT"));
+    EXPECT_EQ(newest["program"].toString(), "quelm-payroll");
+    EXPECT_EQ(newest["sha256"].toString().size(), 64);
+    EXPECT_EQ(runs[1]["lines"].toInt(), 2);
+
+    const ProgramRun one = runQuelmPayroll({"history", "1", "--json"});
+    ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+    const QJsonArray changes = jsonOf(one)["changes"].toArray();
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_EQ(changes[0].toObject(), (QJsonObject{{"line", 1},
+                                                  {"outcome", "posted"},
+                                                  {"employee", "123"},
+                                                  {"payment", 10},
+                                                  {"hours_before", 1},
+                                                  {"hours_after", 5},
+                                                  {"rate_before", 9},
+                                                  {"rate_after", 9}}));
+    EXPECT_EQ(changes[1].toObject(), (QJsonObject{{"line", 2},
+                                                  {"outcome", "refused"},
+                                                  {"refused", "Unable to Find Employee 999"}}));
+
+    const ProgramRun text = runQuelmPayroll({"history", "1"});
+    EXPECT_TRUE(text.out.contains("line 1: posted, employee 123, payment 10: hours 1 -> 5"))
+        << text.out.toStdString();
+
+    const ProgramRun missing = runQuelmPayroll({"history", "7"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_TRUE(missing.err.contains("There is no run 7")) << missing.err.toStdString();
+}
+
+// A company made again in place starts a journal of its own; the old runs are kept beside it.
+TEST_F(JournalCommandTest, ACompanyReplacedStartsANewJournalAndKeepsTheOldOneBeside) {
+    post("123,1,5\r\n");
+    const QString form =
+        writeFile("company.json", quelm::testing::readSourceFixture("standard_company.json"));
+    const ProgramRun created =
+        runQuelmPayroll({"company", "create", storePath(), "--from", form, "--force"});
+    ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
+    EXPECT_EQ(jsonOf(runQuelmPayroll({"history", "--json"}))["runs"].toArray().size(), 0);
+    EXPECT_FALSE(QFile::exists(PostingJournal::pathFor(storePath())));
+
+    const QStringList kept = QDir(path(".")).entryList({"payroll.mdb.postings.*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(created.err.contains(path(kept.front()))) << created.err.toStdString();
+    // The old runs stay readable, but the old journal is not taken for the new company's.
+    post("123,2,4\r\n");
+    EXPECT_EQ(runStates(), "1 applied");
+}
+
+// A company put back from a backup keeps its journal: the runs made after the backup show as
+// no longer held, the older ones as held.
+TEST_F(JournalCommandTest, ACompanyRestoredFromABackupShowsTheRunsItNoLongerHolds) {
+    post("123,1,5\r\n");
+    ASSERT_TRUE(QFile::copy(storePath(), path("backup.mdb")));
+    post("123,2,6\r\n", "SECOND.TXT");
+    ASSERT_TRUE(QFile::remove(storePath()));
+    ASSERT_TRUE(QFile::copy(path("backup.mdb"), storePath()));
+
+    const QJsonArray runs = jsonOf(runQuelmPayroll({"history", "--json"}))["runs"].toArray();
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0]["held"], false);
+    EXPECT_EQ(runs[1]["held"], true);
+    const ProgramRun text = runQuelmPayroll({"history"});
+    EXPECT_EQ(text.out.count("(the company no longer holds it)"), 1) << text.out.toStdString();
+    // Taking the lost run back would undo nothing the company holds: refused, not restored.
+    EXPECT_EQ(runQuelmPayroll({"undo", "2"}).exitCode, 1);
+    EXPECT_EQ(stored().employees[0].payments[1].hours, 2);
+}
+
+// The printed report of a run: who, when, the file and its SHA-256, the employees' lines before
+// and after, the totals and the refused lines, on the paper asked for.
+TEST_F(JournalCommandTest, AReportOfARunIsWrittenAsAPdfOnA4OrLetter) {
+    writeSettings({{"DefaultRates", "0"}});
+    post("123,1,5\r\nONeil,2,7.5\r\n999,1,1\r\n");
+    const struct {
+        const char* pageSize;
+        const char* pdfinfoSays;
+    } cases[] = {{"a4", "(A4)"}, {"letter", "(letter)"}};
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.pageSize);
+        const QString pdf = path(QStringLiteral("run-%1.pdf").arg(given.pageSize));
+        const ProgramRun report =
+            runQuelmPayroll({"history", "1", "--pdf", pdf, "--page-size", given.pageSize});
+        ASSERT_EQ(report.exitCode, 0) << report.err.toStdString();
+        const QString info = outputOf("pdfinfo", {pdf});
+        EXPECT_TRUE(info.contains(given.pdfinfoSays)) << info.toStdString();
+        const QString text = outputOf("pdftotext", {"-layout", pdf, "-"});
+        const QString sha256 =
+            QCryptographicHash::hash(readFile(dataFile), QCryptographicHash::Sha256).toHex();
+        for (const QString& wanted :
+             {QStringLiteral("Posting run 1"), sha256, dataFile, QStringLiteral("MANAGER"),
+              QStringLiteral("123 John Smith"), QStringLiteral("Mary O'Neil"),
+              QStringLiteral("7.50"), QStringLiteral("Unable to Find Employee 999"),
+              QStringLiteral("Totals per payment line")}) {
+            EXPECT_TRUE(text.contains(wanted)) << wanted.toStdString() << "\n"
+                                               << text.toStdString();
+        }
+    }
+
+    const ProgramRun unwritable =
+        runQuelmPayroll({"history", "1", "--pdf", path("no/such/folder/run.pdf")});
+    EXPECT_EQ(unwritable.exitCode, 2);
+    EXPECT_TRUE(
+        unwritable.err.contains("Cannot write the report " + path("no/such/folder/run.pdf")))
+        << unwritable.err.toStdString();
+}
+
+// The same file posted twice sets the same hours: without a terminal it is posted, with the
+// warning on stderr and in the journal.
+TEST_F(JournalCommandTest, AFilePostedTwiceIsPostedAgainWithAWarning) {
+    post("123,1,5\r\n");
+    const ProgramRun again = runQuelmPayroll({"pass", dataFile});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.err.contains("was already posted to this company as run 1"))
+        << again.err.toStdString();
+    const QJsonArray runs = jsonOf(runQuelmPayroll({"history", "--json"}))["runs"].toArray();
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0]["state"].toString(), "applied");
+    EXPECT_EQ(runs[0]["warnings"].toArray().size(), 1);
+    EXPECT_EQ(runs[1]["warnings"].toArray().size(), 0);
+}
+
+// A file written before a later run set its lines would bring back older hours: said too.
+TEST_F(JournalCommandTest, AFileOlderThanALaterRunsHoursIsPostedWithAWarning) {
+    writeSettings({{"DefaultRates", "0"}});
+    const QString older = writeFile("OLDER.TXT", "123,1,5\r\n123,2,2\r\n");
+    QFile file(older);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    post("123,1,7\r\n123,2,8\r\n", "NEWER.TXT");
+
+    const ProgramRun stale = runQuelmPayroll({"pass", older});
+    EXPECT_EQ(stale.exitCode, 0) << stale.err.toStdString();
+    EXPECT_TRUE(
+        stale.err.contains("Warning: line 1 would replace the 7 hours of payment line 10 "
+                           "of employee 123 that run 1 set after this file was written"))
+        << stale.err.toStdString();
+    EXPECT_TRUE(stale.err.contains("Warning: line 2 would replace the 8 hours"))
+        << stale.err.toStdString();
+    EXPECT_EQ(stored().employees[0].payments[0].hours, 5);
+}
+
+// On a terminal the user is asked; no is no run at all, yes posts.
+TEST_F(JournalCommandTest, OnATerminalAStaleFileIsPostedOnlyWhenTheUserSaysSo) {
+    const struct {
+        const char* answer;
+        int exitCode;
+        int runs;
+    } cases[] = {{"n\n", 2, 1}, {"\n", 2, 1}, {"y\n", 0, 2}};
+    post("123,1,5\r\n");
+    int runsSoFar = 1;
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.answer);
+        // python's pty module gives the program a terminal that reads the answer.
+        const ProgramRun asked = runQuelmPayroll(
+            {"pass", dataFile}, {.input = given.answer,
+                                 .startedThrough = {"python3", "-c",
+                                                    "import pty, sys; "
+                                                    "sys.exit(pty.spawn(sys.argv[1:]) >> 8)"}});
+        EXPECT_EQ(asked.exitCode, given.exitCode) << asked.out.toStdString();
+        EXPECT_TRUE(asked.out.contains("Post this file anyway? [y/N]")) << asked.out.toStdString();
+        runsSoFar = given.runs == 2 ? runsSoFar + 1 : runsSoFar;
+        EXPECT_EQ(jsonOf(runQuelmPayroll({"history", "--json"}))["runs"].toArray().size(),
+                  runsSoFar);
+    }
+}
+
+// The preview's after values are what the real run then leaves in a copy of the company, and the
+// company previewed is left as it was, without a journal.
+TEST_F(JournalCommandTest, ADryRunEqualsTheRealRunsEffectOnACopy) {
+    writeSettings({{"DefaultRates", "1"}});
+    writeFile("APAY.TXT", "123,1,5\r\n123,1,7\r\nAB12,2,0\r\n999,1,1\r\n77,3,1\r\nONeil,3,2.5\r\n");
+    ASSERT_TRUE(QFile::copy(storePath(), path("copy.mdb")));
+    QFile original(storePath());
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytesBefore = original.readAll();
+    original.close();
+
+    const ProgramRun dryRun = runQuelmPayroll({"pass", dataFile, "--dry-run", "--json"});
+    EXPECT_EQ(dryRun.exitCode, 1) << dryRun.err.toStdString();
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), bytesBefore);
+    EXPECT_FALSE(QFile::exists(PostingJournal::pathFor(storePath())));
+    const QJsonObject preview = jsonOf(dryRun);
+
+    writeSettings({{"DBFile", path("copy.mdb").toUtf8().constData()}});
+    ASSERT_EQ(runQuelmPayroll({"pass", dataFile}).exitCode, 1);
+    const CompanyData copy = payroll::readCompanyStore(path("copy.mdb"));
+    int checked = 0;
+    for (const QJsonValue& line : preview["lines"].toArray()) {
+        if (line["refused"].isString()) {
+            continue;
+        }
+        // The fixture's employees each have works number and payment references unique enough
+        // to find the line again in the copy.
+        for (const auto& employee : copy.employees) {
+            if (employee.worksNumber != line["employee"].toString()) {
+                continue;
+            }
+            for (const auto& payment : employee.payments) {
+                if (payment.reference == line["payment"].toInt() &&
+                    line["line"].toInt() != 1) {  // line 2 sets the same payment line again
+                    SCOPED_TRACE(line["line"].toInt());
+                    EXPECT_EQ(payment.hours, line["hours_after"].toDouble());
+                    EXPECT_EQ(payment.rate, line["rate_after"].toDouble());
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(checked, 3);
+    const QJsonObject summary = preview["summary"].toObject();
+    EXPECT_FALSE(summary.isEmpty());
+    EXPECT_EQ(preview["untouched"].toArray().isEmpty(), false);
+}
+
+}  // namespace
+}  // namespace quelm::link::testing
