@@ -4,12 +4,11 @@
 #include "platform/db/server_connection.h"
 #include "platform/sqlite/sql_identifier.h"
 #include "tests/platform/db/database_spec.h"
+#include "tests/support/test_server.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
 namespace quelm::db::testing {
 
@@ -23,23 +22,15 @@ const QString kServerLoginFile = QStringLiteral(QUELM_BINARY_DIR "/test-server/l
 
 // The test server's login, with no database chosen; empty without a running test server.
 std::optional<Database> readServerLogin() {
-    QFile file(kServerLoginFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const std::optional<quelm::testing::TestServerLogin> facts = quelm::testing::testServerLogin();
+    if (!facts) {
         return std::nullopt;
-    }
-    QHash<QString, QString> facts;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals > 0) {
-            facts.insert(line.left(equals), line.mid(equals + 1));
-        }
     }
     Database login(QStringLiteral("test server"));
     login.SetParam(QStringLiteral("DBTYPE"), QStringLiteral("MYSQL"));
-    login.SetParam(QStringLiteral("Socket"), facts.value(QStringLiteral("socket")));
-    login.SetParam(QStringLiteral("User"), facts.value(QStringLiteral("user")));
-    login.SetParam(QStringLiteral("PasswordFile"), facts.value(QStringLiteral("password_file")));
+    login.SetParam(QStringLiteral("Socket"), facts->socket);
+    login.SetParam(QStringLiteral("User"), facts->user);
+    login.SetParam(QStringLiteral("PasswordFile"), facts->passwordFile);
     return login;
 }
 
