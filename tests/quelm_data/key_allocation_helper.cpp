@@ -1,6 +1,6 @@
 // Usage: key_allocation_helper DATABASE TABLE COUNT
 // DATABASE is a folder, an alias of QUELMDB.INI or a database on a server
-// (tests/platform/db/database_spec.h).
+// (tests/platform/db/database_address.h).
 // Another program adding records: appends COUNT records to TABLE through the table component,
 // each with a key from the folder's key table, and prints each record's key (field 0) on a line.
 // Busy prompts are answered Retry.
@@ -10,7 +10,7 @@
 #include "platform/db/session.h"
 #include "platform/ui/console_message_seam.h"
 #include "quelm_data/ta_table.h"
-#include "tests/platform/db/database_spec.h"
+#include "tests/platform/db/database_address.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -29,7 +29,7 @@ int main(int argc, char* argv[]) {
     quelm::data::TTATable table(session, messages);
     try {
         quelm::db::addDatabaseAliases(session);
-        table.SetDatabaseName(quelm::db::testing::addDatabaseOfSpec(session, arguments.at(1)));
+        table.SetDatabaseName(quelm::db::testing::addDatabaseOfAddress(session, arguments.at(1)));
         table.SetTableName(arguments.at(2));
         table.SetAutoIncDB(QStringLiteral("dbinc.db"));
         table.Open();

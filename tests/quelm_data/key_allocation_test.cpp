@@ -19,7 +19,8 @@ TEST_P(KeyAllocationTest, TwoProgramsAddingAtOnceNeverShareAKey) {
     QProcess second;
     const QString helper = quelm::testing::builtProgram(QStringLiteral("key_allocation_helper"));
     for (QProcess* process : {&first, &second}) {
-        process->start(helper, {databaseSpec(), QStringLiteral("clocks"), QString::number(kEach)});
+        process->start(helper,
+                       {databaseAddress(), QStringLiteral("clocks"), QString::number(kEach)});
     }
     QSet<qint64> keys;
     for (QProcess* process : {&first, &second}) {
@@ -43,7 +44,7 @@ TEST_P(KeyAllocationTest, TwoProgramsAddingAtOnceNeverShareAKey) {
 // With the real clock: another program holds the key row in edit, so the allocation retries
 // without a word for 3 seconds before it asks; Cancel gives up the new record.
 TEST_P(KeyAllocationTest, AKeyRowHeldElsewhereIsWaitedForThreeSecondsThenAskedAbout) {
-    db::testing::HeldTable held(databaseSpec(), QStringLiteral("dbinc"), QStringLiteral("edit"),
+    db::testing::HeldTable held(databaseAddress(), QStringLiteral("dbinc"), QStringLiteral("edit"),
                                 QStringLiteral("CLOCKS"));
     ASSERT_TRUE(held.isReady()) << held.errorText().toStdString();
     auto table = openTable(QStringLiteral("clocks"));
@@ -69,7 +70,7 @@ TEST_P(KeyAllocationTest, AKeyRowHeldElsewhereIsWaitedForThreeSecondsThenAskedAb
 }
 
 TEST_P(KeyAllocationTest, RetryAfterTheOtherProgramLetsGoTakesTheNextKey) {
-    db::testing::HeldTable held(databaseSpec(), QStringLiteral("dbinc"), QStringLiteral("edit"),
+    db::testing::HeldTable held(databaseAddress(), QStringLiteral("dbinc"), QStringLiteral("edit"),
                                 QStringLiteral("CLOCKS"));
     ASSERT_TRUE(held.isReady()) << held.errorText().toStdString();
     auto table = openTable(QStringLiteral("clocks"));

@@ -1,6 +1,6 @@
 #include "tests/quelm_data/quelm_data_fixture.h"
 
-#include "tests/platform/db/database_spec.h"
+#include "tests/platform/db/database_address.h"
 
 namespace quelm::data::testing {
 
@@ -12,7 +12,7 @@ void QuelmDataTest::SetUp() {
         return;
     }
     // The audit trail has a session of its own: it knows the server database by the same name.
-    db::testing::addDatabaseOfSpec(audit.session(), databaseSpec());
+    db::testing::addDatabaseOfAddress(audit.session(), databaseAddress());
     makeKeyTable({QStringLiteral("CLOCKS")});
     makeTable(QStringLiteral("clocks"), {{{QStringLiteral("ClockNo"), FieldType::Integer},
                                           {QStringLiteral("Name"), FieldType::String},

@@ -1,5 +1,5 @@
 #include "platform/db/table.h"
-#include "tests/platform/db/database_spec.h"
+#include "tests/platform/db/database_address.h"
 #include "tests/quelm_data/quelm_data_fixture.h"
 
 #include <QDateTime>
@@ -165,7 +165,7 @@ TEST_P(UserAuditTest, AMissingAuditTableKeepsChangesWaiting) {
 TEST_P(UserAuditTest, TheEndOfTheAuditTrailWritesWhatItCanOfTheWaitingChanges) {
     {
         TTAUserAudit ending;
-        db::testing::addDatabaseOfSpec(ending.session(), databaseSpec());
+        db::testing::addDatabaseOfAddress(ending.session(), databaseAddress());
         ending.SetAuditDatabase(database());
         EXPECT_FALSE(ending.AddChange(QStringLiteral("clocks"), 1, 1, QStringLiteral("a"),
                                       QStringLiteral("b")));

@@ -3,7 +3,7 @@
 #include "platform/db/engine_connection.h"
 #include "platform/db/server_connection.h"
 #include "platform/sqlite/sql_identifier.h"
-#include "tests/platform/db/database_spec.h"
+#include "tests/platform/db/database_address.h"
 #include "tests/support/test_server.h"
 
 #include <QCoreApplication>
@@ -92,7 +92,7 @@ void DataFolderTest::useServer() {
     database.SetParam(QStringLiteral("Database"), name);
 }
 
-QString DataFolderTest::databaseSpec() const {
+QString DataFolderTest::databaseAddress() const {
     if (!onServer()) {
         return folder();
     }
@@ -102,7 +102,7 @@ QString DataFolderTest::databaseSpec() const {
         params.append(QLatin1String(param) + QLatin1Char('=') +
                       database.Param(QLatin1String(param)));
     }
-    return serverSpecPrefix() + params.join(QLatin1Char(';'));
+    return serverAddressPrefix() + params.join(QLatin1Char(';'));
 }
 
 QString DataFolderTest::tableNameIn(const QString& databaseName, const QString& name) const {

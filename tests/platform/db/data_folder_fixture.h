@@ -45,8 +45,8 @@ protected:
     // Puts the test's tables on the test server, in a new database dropped after the test; skips
     // the test when no test server is given.
     void useServer();
-    // The database as a helper program takes it (database_spec.h).
-    QString databaseSpec() const;
+    // The database as a helper program takes it (database_address.h).
+    QString databaseAddress() const;
     // Creates the table in the data folder, or in a database object of the session (on a server
     // under its physical name: lower case, without ".db"), and fills it with plain SQL, a row
     // per value list.
@@ -91,7 +91,7 @@ using BackendTest = OnBothBackends<DataFolderTest>;
 // Another program holding a table of the folder, open, exclusive or with a record in edit.
 class HeldTable {
 public:
-    // `folder` is a database spec (database_spec.h).
+    // `folder` is a database address (database_address.h).
     HeldTable(const QString& folder, const QString& table, const QString& mode,
               const QString& key = {});
     ~HeldTable();

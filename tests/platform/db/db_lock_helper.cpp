@@ -1,5 +1,5 @@
 // Usage: db_lock_helper DATABASE TABLE MODE [KEY]
-// DATABASE is a folder or a database on a server (database_spec.h).
+// DATABASE is a folder or a database on a server (database_address.h).
 // Another program holding a table: MODE "open" opens it shared, "exclusive" exclusively, "edit"
 // also puts the record with KEY in the primary index into edit. Prints "ready" once it holds
 // them; the input line "release" cancels the edit (and prints "released"); the end of the input
@@ -7,7 +7,7 @@
 #include "platform/db/engine_error.h"
 #include "platform/db/session.h"
 #include "platform/db/table.h"
-#include "tests/platform/db/database_spec.h"
+#include "tests/platform/db/database_address.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
     quelm::db::Session session;
     quelm::db::TTable table(session);
     try {
-        table.SetDatabaseName(quelm::db::testing::addDatabaseOfSpec(session, arguments.at(1)));
+        table.SetDatabaseName(quelm::db::testing::addDatabaseOfAddress(session, arguments.at(1)));
         table.SetTableName(arguments.at(2));
         table.SetExclusive(mode == QLatin1String("exclusive"));
         table.Open();

@@ -72,14 +72,15 @@ TEST_P(TableLockTest, ARecordInEditIsLockedUntilPostOrCancel) {
 }
 
 TEST_P(TableLockTest, AnotherProgramsOpenKeepsAnExclusiveOpenOut) {
-    testing::HeldTable held(databaseSpec(), QStringLiteral("dbinc"), QStringLiteral("open"));
+    testing::HeldTable held(databaseAddress(), QStringLiteral("dbinc"), QStringLiteral("open"));
     ASSERT_TRUE(held.isReady()) << held.errorText().toStdString();
     EXPECT_EQ(testing::failureCodeOf([&] { table(true)->Open(); }), EngineErrorCode::TableBusy);
     EXPECT_NO_THROW(table()->Open());
 }
 
 TEST_P(TableLockTest, AnotherProgramsExclusiveOpenKeepsEveryOpenOut) {
-    testing::HeldTable held(databaseSpec(), QStringLiteral("dbinc"), QStringLiteral("exclusive"));
+    testing::HeldTable held(databaseAddress(), QStringLiteral("dbinc"),
+                            QStringLiteral("exclusive"));
     ASSERT_TRUE(held.isReady()) << held.errorText().toStdString();
     EXPECT_EQ(testing::failureCodeOf([&] { table()->Open(); }), EngineErrorCode::TableBusy);
 }
@@ -87,13 +88,13 @@ TEST_P(TableLockTest, AnotherProgramsExclusiveOpenKeepsEveryOpenOut) {
 TEST_P(TableLockTest, AnExclusiveOpenFailsInTheOtherProgramToo) {
     auto mine = table(true);
     mine->Open();
-    testing::HeldTable held(databaseSpec(), QStringLiteral("dbinc"), QStringLiteral("open"));
+    testing::HeldTable held(databaseAddress(), QStringLiteral("dbinc"), QStringLiteral("open"));
     EXPECT_FALSE(held.isReady());
     EXPECT_TRUE(held.errorText().contains(QLatin1String("exclusively")));
 }
 
 TEST_P(TableLockTest, AnotherProgramsEditLocksThatRecordUntilItsCancel) {
-    testing::HeldTable held(databaseSpec(), QStringLiteral("dbinc"), QStringLiteral("edit"),
+    testing::HeldTable held(databaseAddress(), QStringLiteral("dbinc"), QStringLiteral("edit"),
                             QStringLiteral("CLOCKS"));
     ASSERT_TRUE(held.isReady()) << held.errorText().toStdString();
     auto mine = table();
@@ -112,7 +113,7 @@ TEST_P(TableLockTest, LocksEndWithTheProgramThatHeldThem) {
     } cases[] = {{"exclusive", ""}, {"edit", "CLOCKS"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        testing::HeldTable held(databaseSpec(), QStringLiteral("dbinc"), QLatin1String(c.mode),
+        testing::HeldTable held(databaseAddress(), QStringLiteral("dbinc"), QLatin1String(c.mode),
                                 QLatin1String(c.key));
         ASSERT_TRUE(held.isReady()) << held.errorText().toStdString();
         auto mine = table(true);

@@ -12,18 +12,18 @@ namespace quelm::db::testing {
 
 inline const QString kServerDatabaseName = QStringLiteral("QSRV");
 
-inline QString serverSpecPrefix() {
+inline QString serverAddressPrefix() {
     return QStringLiteral("server:");
 }
 
-// The database name to open tables of: the folder, or the object the spec adds to the session.
-inline QString addDatabaseOfSpec(Session& session, const QString& spec) {
-    if (!spec.startsWith(serverSpecPrefix())) {
-        return spec;
+// The database name to open tables of: the folder, or the object the address adds to the session.
+inline QString addDatabaseOfAddress(Session& session, const QString& address) {
+    if (!address.startsWith(serverAddressPrefix())) {
+        return address;
     }
     Database& database = session.AddDatabase(kServerDatabaseName);
     database.SetParam(QStringLiteral("DBTYPE"), QStringLiteral("MYSQL"));
-    for (const QString& pair : spec.mid(serverSpecPrefix().size()).split(QLatin1Char(';'))) {
+    for (const QString& pair : address.mid(serverAddressPrefix().size()).split(QLatin1Char(';'))) {
         const qsizetype equals = pair.indexOf(QLatin1Char('='));
         if (equals > 0) {
             database.SetParam(pair.left(equals), pair.mid(equals + 1));
