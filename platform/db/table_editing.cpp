@@ -201,13 +201,16 @@ void TTable::updateRecord() {
             throw recordDeletedError();
         }
     }
+    // Committed before anything else is read: on a cluster, another node's change that wins
+    // over this one ends the transaction, and if that happens during a read the server reports
+    // it as a mere warning, so that a commit after the read would commit nothing and succeed.
+    releaseRecordLock();
     if (orderChanged) {
         invalidateOrder();
     }
     if (const auto row = fetchRow(currentRowid_)) {
         showRow(*row);
     }
-    releaseRecordLock();
 }
 
 void TTable::Post() {

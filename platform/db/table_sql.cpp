@@ -143,7 +143,8 @@ QString createIndexSql(const QString& index, const QString& table, const QString
 
 QString createServerTableSql(const QString& table, const QList<FieldDefinition>& fields,
                              const QStringList& primaryKey, const QStringList& indexedFields) {
-    QStringList columns{QStringLiteral("rowid BIGINT NOT NULL AUTO_INCREMENT")};
+    // Invisible, as a table file's rowid is: "SELECT *" and an INSERT without names leave it out.
+    QStringList columns{QStringLiteral("rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE")};
     for (const FieldDefinition& field : fields) {
         QString type;
         switch (field.type) {

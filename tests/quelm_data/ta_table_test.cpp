@@ -8,6 +8,8 @@ namespace {
 using db::FieldType;
 using quelm::testing::errorTextOf;
 
+// How names map under each kind of database object: the kinds other than a server are folder
+// stand-ins, so these cases stay on the folder.
 class TATableTest : public testing::QuelmDataTest {
 protected:
     // A database object on the data folder with the given parameters (none when "DBTYPE" is
@@ -162,7 +164,10 @@ TEST_F(TATableTest, FindKeyWorksUnderEveryKindAndOnlyExactMatchesCount) {
     }
 }
 
-TEST_F(TATableTest, NewRecordsTakeConsecutiveKeysFromTheKeyTable) {
+// Keys, posts and the audit trail through the table component, on each backend.
+class TATableBackendTest : public testing::QuelmDataBackendTest {};
+
+TEST_P(TATableBackendTest, NewRecordsTakeConsecutiveKeysFromTheKeyTable) {
     auto table = openTable(QStringLiteral("clocks"));
     table->Append();
     EXPECT_EQ(table->Fields(0).AsInteger(), 1);  // visible before the application fills it
@@ -177,7 +182,7 @@ TEST_F(TATableTest, NewRecordsTakeConsecutiveKeysFromTheKeyTable) {
     EXPECT_TRUE(messages.shown().isEmpty());
 }
 
-TEST_F(TATableTest, ATableWithoutAKeyRowGetsNoKey) {
+TEST_P(TATableBackendTest, ATableWithoutAKeyRowGetsNoKey) {
     makeTable(QStringLiteral("jobs"), {{{QStringLiteral("JobNo"), FieldType::Integer},
                                         {QStringLiteral("Name"), FieldType::String}},
                                        {},
@@ -191,7 +196,7 @@ TEST_F(TATableTest, ATableWithoutAKeyRowGetsNoKey) {
     EXPECT_EQ(nextValue(QStringLiteral("CLOCKS")), 1);
 }
 
-TEST_F(TATableTest, WithAllocationOffNoKeyIsTaken) {
+TEST_P(TATableBackendTest, WithAllocationOffNoKeyIsTaken) {
     auto table = openTable(QStringLiteral("clocks"));
     table->SetAutoIncOn(false);
     table->Append();
@@ -200,7 +205,7 @@ TEST_F(TATableTest, WithAllocationOffNoKeyIsTaken) {
     EXPECT_EQ(nextValue(QStringLiteral("CLOCKS")), 1);
 }
 
-TEST_F(TATableTest, ANegativeKeyFailsTheInsert) {
+TEST_P(TATableBackendTest, ANegativeKeyFailsTheInsert) {
     execute(QStringLiteral("dbinc.db"), QStringLiteral("UPDATE dbinc SET NextVal = -4"));
     auto table = openTable(QStringLiteral("clocks"));
     EXPECT_EQ(errorTextOf([&] { table->Append(); }),
@@ -208,9 +213,9 @@ TEST_F(TATableTest, ANegativeKeyFailsTheInsert) {
     EXPECT_EQ(table->State(), db::DataSetState::Browse);
 }
 
-TEST_F(TATableTest, CancellingTheOpenPromptFailsTheInsert) {
+TEST_P(TATableBackendTest, CancellingTheOpenPromptFailsTheInsert) {
     db::TTable held(session);  // the key table is held exclusively elsewhere
-    held.SetDatabaseName(folder());
+    held.SetDatabaseName(database());
     held.SetTableName(QStringLiteral("dbinc.db"));
     held.SetExclusive(true);
     held.Open();
@@ -224,9 +229,9 @@ TEST_F(TATableTest, CancellingTheOpenPromptFailsTheInsert) {
     EXPECT_EQ(table->RecordCount(), 0);
 }
 
-TEST_F(TATableTest, RetryingTheBusyPromptAfterTheRowIsFreedTakesTheKey) {
+TEST_P(TATableBackendTest, RetryingTheBusyPromptAfterTheRowIsFreedTakesTheKey) {
     db::TTable other(session);  // another user has the key row in edit
-    other.SetDatabaseName(folder());
+    other.SetDatabaseName(database());
     other.SetTableName(QStringLiteral("dbinc"));
     other.Open();
     other.Edit();
@@ -240,7 +245,7 @@ TEST_F(TATableTest, RetryingTheBusyPromptAfterTheRowIsFreedTakesTheKey) {
     EXPECT_EQ(nextValue(QStringLiteral("CLOCKS")), 2);
 }
 
-TEST_F(TATableTest, EveryPostIsWrittenToDiskAtOnce) {
+TEST_P(TATableBackendTest, EveryPostIsWrittenToDiskAtOnce) {
     for (const bool capture : {true, false}) {
         audit.SetEnabled(capture);
         auto table = openTable(QStringLiteral("clocks"));
@@ -252,7 +257,7 @@ TEST_F(TATableTest, EveryPostIsWrittenToDiskAtOnce) {
         EXPECT_FALSE(table->HasUnsavedChanges()) << capture;
     }
     db::TTable plain(session);  // the plain engine table leaves it to the caller
-    plain.SetDatabaseName(folder());
+    plain.SetDatabaseName(database());
     plain.SetTableName(QStringLiteral("clocks"));
     plain.Open();
     plain.Edit();
@@ -262,18 +267,23 @@ TEST_F(TATableTest, EveryPostIsWrittenToDiskAtOnce) {
 }
 
 // The changes a user makes through the table component, as the audit table records them.
-class AuditCaptureTest : public TATableTest {
+class AuditCaptureTest : public TATableBackendTest {
 protected:
     void SetUp() override {
-        TATableTest::SetUp();
+        TATableBackendTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         makeAuditTable();
-        audit.SetAuditDatabase(folder());
+        audit.SetAuditDatabase(database());
         audit.SetUserNo(2);
         execute(QStringLiteral("dbinc.db"), QStringLiteral("UPDATE dbinc SET NextVal = 20"));
-        execute(QStringLiteral("clocks.db"),
-                QStringLiteral("INSERT INTO clocks VALUES (10, 'Office', 0)"));
-        execute(QStringLiteral("clocks.db"),
-                QStringLiteral("INSERT INTO clocks VALUES (30, 'Yard', 1)"));
+        execute(
+            QStringLiteral("clocks.db"),
+            QStringLiteral("INSERT INTO clocks (ClockNo, Name, Active) VALUES (10, 'Office', 0)"));
+        execute(
+            QStringLiteral("clocks.db"),
+            QStringLiteral("INSERT INTO clocks (ClockNo, Name, Active) VALUES (30, 'Yard', 1)"));
     }
 
     static QVariantList row(int code, int recordNumber, const char* oldValue,
@@ -283,7 +293,7 @@ protected:
     }
 };
 
-TEST_F(AuditCaptureTest, ANewRecordReportsEveryFieldItLeavesFilled) {
+TEST_P(AuditCaptureTest, ANewRecordReportsEveryFieldItLeavesFilled) {
     auto table = openTable(QStringLiteral("clocks.db"));
     table->Append();
     table->FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("Gate"));
@@ -291,7 +301,7 @@ TEST_F(AuditCaptureTest, ANewRecordReportsEveryFieldItLeavesFilled) {
     EXPECT_EQ(auditRows(), (QList<QVariantList>{row(4500, 2, "", "20"), row(4501, 2, "", "Gate")}));
 }
 
-TEST_F(AuditCaptureTest, AnEditReportsTheFieldsThatChanged) {
+TEST_P(AuditCaptureTest, AnEditReportsTheFieldsThatChanged) {
     auto table = openTable(QStringLiteral("clocks"));
     table->Last();
     table->Edit();
@@ -302,7 +312,7 @@ TEST_F(AuditCaptureTest, AnEditReportsTheFieldsThatChanged) {
                                                 row(4502, 2, "True", "False")}));
 }
 
-TEST_F(AuditCaptureTest, CancelledAndUnchangedEditsReportNothing) {
+TEST_P(AuditCaptureTest, CancelledAndUnchangedEditsReportNothing) {
     auto table = openTable(QStringLiteral("clocks"));
     table->Edit();
     table->FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("Changed"));
@@ -316,7 +326,7 @@ TEST_F(AuditCaptureTest, CancelledAndUnchangedEditsReportNothing) {
     EXPECT_EQ(audit.PendingCount(), 0);
 }
 
-TEST_F(AuditCaptureTest, ADeleteReportsEveryFilledFieldAsEmptied) {
+TEST_P(AuditCaptureTest, ADeleteReportsEveryFilledFieldAsEmptied) {
     auto table = openTable(QStringLiteral("clocks"));
     ASSERT_TRUE(table->FindKey({10}));
     table->Delete();
@@ -324,7 +334,7 @@ TEST_F(AuditCaptureTest, ADeleteReportsEveryFilledFieldAsEmptied) {
                                                 row(4502, 1, "False", "")}));
 }
 
-TEST_F(AuditCaptureTest, WithCaptureOffNothingIsReported) {
+TEST_P(AuditCaptureTest, WithCaptureOffNothingIsReported) {
     audit.SetEnabled(false);
     auto table = openTable(QStringLiteral("clocks"));
     table->Append();
@@ -338,7 +348,7 @@ TEST_F(AuditCaptureTest, WithCaptureOffNothingIsReported) {
     EXPECT_EQ(nextValue(QStringLiteral("CLOCKS")), 21);
 }
 
-TEST_F(AuditCaptureTest, ChangesToUnauditedTablesAreNotKept) {
+TEST_P(AuditCaptureTest, ChangesToUnauditedTablesAreNotKept) {
     makeTable(QStringLiteral("tasks"), {{{QStringLiteral("TaskNo"), FieldType::Integer}}, {}, {}});
     auto table = openTable(QStringLiteral("tasks"));
     table->Append();
@@ -347,6 +357,9 @@ TEST_F(AuditCaptureTest, ChangesToUnauditedTablesAreNotKept) {
     EXPECT_TRUE(auditRows().isEmpty());
     EXPECT_EQ(audit.PendingCount(), 0);
 }
+
+QUELM_ON_BOTH_BACKENDS(TATableBackendTest);
+QUELM_ON_BOTH_BACKENDS(AuditCaptureTest);
 
 TEST(FieldAsBooleanTest, BooleansAsTheyAreOtherFieldsTrueOnlyForOne) {
     db::Session session;

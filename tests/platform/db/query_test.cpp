@@ -10,6 +10,9 @@ class QueryTest : public testing::DataFolderTest {
 protected:
     void SetUp() override {
         DataFolderTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         makeTable(QStringLiteral("emdetail"),
                   {{{QStringLiteral("EmployeeRef"), FieldType::Integer},
                     {QStringLiteral("EmployeeNo"), FieldType::String},
@@ -26,7 +29,7 @@ protected:
                    {QStringLiteral("GroupNo")},
                    {}},
                   {{1, QStringLiteral("Day")}, {4, QStringLiteral("Night")}});
-        query.SetDatabaseName(folder());
+        query.SetDatabaseName(database());
     }
 
     QList<qint64> references() {
@@ -40,7 +43,10 @@ protected:
     Query query{session};
 };
 
-TEST_F(QueryTest, SelectsWithBoundValuesInNaturalOrder) {
+// The cases whose SQL a server runs as a folder's own engine does.
+class QueryBackendTest : public testing::OnBothBackends<QueryTest> {};
+
+TEST_P(QueryBackendTest, SelectsWithBoundValuesInNaturalOrder) {
     query.SetSQL(
         QStringLiteral("select * from emdetail where GroupNo in (?, ?, ?) order by rowid"));
     query.SetParams({1, 4, 12});
@@ -55,7 +61,7 @@ TEST_F(QueryTest, SelectsWithBoundValuesInNaturalOrder) {
     EXPECT_THROW(query.Fields(0).SetAsInteger(1), EngineError);
 }
 
-TEST_F(QueryTest, AValueNeverBecomesPartOfTheSql) {
+TEST_P(QueryBackendTest, AValueNeverBecomesPartOfTheSql) {
     query.SetSQL(QStringLiteral("select * from emdetail where EmployeeNo = ?"));
     query.SetParams({QStringLiteral("E2' or '1'='1")});
     query.Open();
@@ -63,7 +69,7 @@ TEST_F(QueryTest, AValueNeverBecomesPartOfTheSql) {
     EXPECT_TRUE(query.Eof());
 }
 
-TEST_F(QueryTest, JoinsTablesOfTheFolder) {
+TEST_P(QueryBackendTest, JoinsTablesOfTheDatabase) {
     query.SetSQL(
         QStringLiteral("select e.EmployeeRef, g.GroupName from emdetail e join "
                        "groupnm g on g.GroupNo = e.GroupNo order by e.EmployeeRef"));
@@ -73,14 +79,14 @@ TEST_F(QueryTest, JoinsTablesOfTheFolder) {
     EXPECT_EQ(query.FieldByName(QStringLiteral("GroupName")).AsString(), QStringLiteral("Day"));
 }
 
-TEST_F(QueryTest, TheSnapshotDoesNotChangeWithTheTable) {
+TEST_P(QueryBackendTest, TheSnapshotDoesNotChangeWithTheTable) {
     query.SetSQL(QStringLiteral("select * from emdetail order by rowid"));
     query.Open();
     execute(QStringLiteral("emdetail.db"), QStringLiteral("DELETE FROM emdetail"));
     EXPECT_EQ(references(), (QList<qint64>{5, 2, 9, 3}));
 }
 
-TEST_F(QueryTest, FailuresAreEngineErrors) {
+TEST_P(QueryBackendTest, FailuresAreEngineErrors) {
     const struct {
         const char* sql;
         EngineErrorCode code;
@@ -100,6 +106,10 @@ TEST_F(QueryTest, FailuresAreEngineErrors) {
     }
 }
 
+QUELM_ON_BOTH_BACKENDS(QueryBackendTest);
+
+// Folder only: a server query takes no table lock, has no limit of tables and checks no table
+// password (data-folder.md, "Tables on a database server").
 TEST_F(QueryTest, ATableHeldExclusivelyCannotBeQueried) {
     TTable held(session);
     held.SetDatabaseName(folder());

@@ -8,6 +8,7 @@
 namespace quelm::db {
 namespace {
 
+// Database objects and how their tables are found: folder things.
 using SessionTest = testing::DataFolderTest;
 
 TEST_F(SessionTest, DatabaseObjectsAndParametersAreFoundWithoutRegardToCase) {
@@ -82,28 +83,36 @@ TEST_F(SessionTest, AFileNamedInOtherLettersIsStillFound) {
     EXPECT_EQ(table.RecordCount(), 1);
 }
 
-TEST_F(SessionTest, TableNamesListsTheFolderFilesOfAPattern) {
+// The tables of a database, and their passwords, on each backend.
+using SessionBackendTest = testing::BackendTest;
+
+TEST_P(SessionBackendTest, TableNamesListsTheTablesOfAPattern) {
     makeTable(QStringLiteral("sysyear"), {{{QStringLiteral("Year"), FieldType::Integer}}, {}, {}});
     makeTable(QStringLiteral("Abscodes.DB"),
               {{{QStringLiteral("CodeNo"), FieldType::Integer}}, {}, {}});
     writeFile(QStringLiteral("data/notes.txt"), "x");
     TTable open(session);
-    open.SetDatabaseName(folder());
+    open.SetDatabaseName(database());
     open.SetTableName(QStringLiteral("sysyear"));
-    open.Open();  // its lock file is no table
-    EXPECT_EQ(session.GetTableNames(folder(), QStringLiteral("*.db")),
-              (QStringList{QStringLiteral("Abscodes.DB"), QStringLiteral("sysyear.db")}));
+    open.Open();  // neither its lock file nor the server's lock table is a table
+    // A server's tables have no ".db"; their names are lower case (makeTable).
+    const QStringList expected =
+        onServer() ? QStringList{QStringLiteral("abscodes"), QStringLiteral("sysyear")}
+                   : QStringList{QStringLiteral("Abscodes.DB"), QStringLiteral("sysyear.db")};
+    EXPECT_EQ(session.GetTableNames(database(), QStringLiteral("*.db")), expected);
+    EXPECT_EQ(session.GetTableNames(database(), QStringLiteral("s*.db")), expected.mid(1));
     EXPECT_TRUE(
         session.GetTableNames(path(QStringLiteral("missing")), QStringLiteral("*.db")).isEmpty());
 }
 
-TEST_F(SessionTest, AProtectedTableOpensOnlyWithItsPasswordInTheSession) {
+TEST_P(SessionBackendTest, AProtectedTableOpensOnlyWithItsPasswordInTheSession) {
     const QString file =
         makeTable(QStringLiteral("abscodes"),
                   {{{QStringLiteral("CodeNo"), FieldType::Integer}}, {}, {}}, {{1}, {16}});
-    protectTable(file, QStringLiteral("s3cret!"), quelm::testing::kTestHashIterations);
+    protectTable(session, database(), QStringLiteral("abscodes"), QStringLiteral("s3cret!"),
+                 quelm::testing::kTestHashIterations);
     TTable table(session);
-    table.SetDatabaseName(folder());
+    table.SetDatabaseName(database());
     table.SetTableName(QStringLiteral("abscodes"));
     session.AddPassword(QStringLiteral("other"));
     EXPECT_EQ(testing::failureCodeOf([&] { table.Open(); }), EngineErrorCode::PasswordRequired);
@@ -113,9 +122,21 @@ TEST_F(SessionTest, AProtectedTableOpensOnlyWithItsPasswordInTheSession) {
     table.Close();
     session.RemovePassword(QStringLiteral("s3cret!"));
     EXPECT_THROW(table.Open(), EngineError);
-    // The file keeps a salted hash, never the password.
-    EXPECT_FALSE(readFile(file).contains("s3cret!"));
+    // A salted hash is kept, never the password: in the table's file, or in the server's row.
+    if (!onServer()) {
+        EXPECT_FALSE(readFile(file).contains("s3cret!"));
+        return;
+    }
+    const QList<QVariantList> kept = select(
+        QStringLiteral("abscodes"), QStringLiteral("SELECT salt, hash FROM quelm_table_password"));
+    ASSERT_EQ(kept.size(), 1);
+    for (const QVariant& value : kept.at(0)) {
+        EXPECT_FALSE(value.toString().isEmpty());
+        EXPECT_FALSE(value.toString().contains(QStringLiteral("s3cret!")));
+    }
 }
+
+QUELM_ON_BOTH_BACKENDS(SessionBackendTest);
 
 }  // namespace
 }  // namespace quelm::db

@@ -55,7 +55,7 @@ TEST(TableSqlTest, EachStatementQuotesEveryNameAndMarksEveryValue) {
                                {QStringLiteral("Start"), FieldType::Date}},
                               {QStringLiteral("Year"), QStringLiteral("Name")},
                               {QStringLiteral("Year"), QStringLiteral("Name")}),
-         R"(CREATE TABLE "sysyear" (rowid BIGINT NOT NULL AUTO_INCREMENT, "Year" BIGINT COMMENT 'INTEGER', "Name" VARCHAR(255) COMMENT 'TEXT', "Note" TEXT COMMENT 'TEXT', "Start" VARCHAR(32) COMMENT 'DATE', UNIQUE KEY quelm_rowid (rowid), UNIQUE KEY quelm_primary ("Year", "Name")) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin)"},
+         R"(CREATE TABLE "sysyear" (rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE, "Year" BIGINT COMMENT 'INTEGER', "Name" VARCHAR(255) COMMENT 'TEXT', "Note" TEXT COMMENT 'TEXT', "Start" VARCHAR(32) COMMENT 'DATE', UNIQUE KEY quelm_rowid (rowid), UNIQUE KEY quelm_primary ("Year", "Name")) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin)"},
         {createIndexSql(QStringLiteral("ByStart"), QStringLiteral("sysyear"), kKey),
          R"(CREATE INDEX "ByStart" ON "sysyear" ("Year", "Start"))"},
     };
