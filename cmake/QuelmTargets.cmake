@@ -88,3 +88,15 @@ function(quelm_test target)
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "${environment}" ${server_properties})
 endfunction()
+
+# Tests that take long, started first by `ctest -j` so that no core waits alone at the end, also
+# on a fresh build that has no measured costs yet: quelm_long_tests(<seconds> <test> ...) in the
+# folder whose quelm_test lists them. A listed test's name is known only once its program is
+# built, so the cost is set by a file that ctest reads after the folder's listed tests.
+function(quelm_long_tests seconds)
+    string(MD5 key "${ARGN}")
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/long_tests_${key}.cmake)
+    list(JOIN ARGN " " tests)
+    file(CONFIGURE OUTPUT ${file} CONTENT "set_tests_properties(${tests} PROPERTIES COST ${seconds})\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()

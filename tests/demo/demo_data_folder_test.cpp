@@ -5,8 +5,11 @@
 #include "export/rate_mapping.h"
 #include "platform/db/query.h"
 #include "quelm_data/ta_table.h"
+#include "tests/demo/demo_day.h"
 #include "tests/export/export_fixture.h"
+#include "tests/support/fixture_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 
@@ -18,8 +21,6 @@ namespace {
 
 using exporting::TGroup;
 using exporting::TPayrollLnk;
-
-const QDate kToday(2026, 12, 13);
 
 // The rows an SQL text selects from the folder's tables, each as its fields' texts.
 QList<QStringList> selected(db::Session& session, const QString& folder, const QString& sql) {
@@ -42,7 +43,8 @@ QList<QStringList> records(db::Session& session, const QString& folder, const QS
     return selected(session, folder, QStringLiteral("select * from ") + table);
 }
 
-// One demonstration folder for the whole suite: making it is the slow part.
+// One demonstration folder for the whole suite, copied from the one made when the tests were
+// built: making it is the slow part.
 class DemoDataFolderTest : public db::testing::DataFolderTest {
 protected:
     void SetUp() override {
@@ -53,7 +55,13 @@ protected:
 
     static void SetUpTestSuite() {
         made_ = new QTemporaryDir;
-        makeDemoDataFolder(made_->filePath(QStringLiteral("quelm")), kToday);
+        const QDir built(quelm::testing::builtFixture(QStringLiteral("demo_data_folder")));
+        ASSERT_TRUE(built.exists()) << built.path().toStdString();
+        ASSERT_TRUE(QDir(made_->path()).mkdir(QStringLiteral("quelm")));
+        for (const QString& name : built.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            ASSERT_TRUE(QFile::copy(built.filePath(name), demoFolder() + QLatin1Char('/') + name))
+                << name.toStdString();
+        }
     }
     static void TearDownTestSuite() {
         delete made_;
@@ -75,7 +83,7 @@ protected:
         names.Open();
         std::vector<std::unique_ptr<TGroup>> loaded;
         for (details.First(); !details.Eof(); details.Next()) {
-            auto group = std::make_unique<TGroup>([] { return kToday; });
+            auto group = std::make_unique<TGroup>([] { return kDemoDay; });
             group->DetailTable = &details;
             group->GroupNo =
                 static_cast<qint32>(details.FieldByName(QStringLiteral("GroupNo")).AsInteger());
@@ -113,7 +121,7 @@ TEST_F(DemoDataFolderTest, HasNamedGroupsOfEveryKindAndWeeklyRatesOfBothMethods)
             methods.insert(group->WklyRateType == 1 ? 1 : 2);
         }
         EXPECT_FALSE(group->GroupName.isEmpty()) << "group " << group->GroupNo;
-        EXPECT_LE(group->PayStartDate, kToday) << "group " << group->GroupNo;
+        EXPECT_LE(group->PayStartDate, kDemoDay) << "group " << group->GroupNo;
     }
     EXPECT_EQ(kinds, (std::set<qint32>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(methods, (std::set<qint32>{1, 2}));
@@ -148,14 +156,14 @@ TEST_F(DemoDataFolderTest, ExportOfEachGroupsCurrentPeriodNamesPayrollEmployees)
     const std::set<QString> company = companyWorksNumbers();
     for (const auto& group : loadGroups()) {
         SCOPED_TRACE(group->GroupName.toStdString());
-        const QDate yearStart = group->GetYearInfo(kToday).StartDate;
+        const QDate yearStart = group->GetYearInfo(kDemoDay).StartDate;
         exporting::TPeriodDates period;
         qint32 number = 0;
         do {
             period =
                 exporting::PeriodDates(group->PayPeriodType, group->PeriodEnd, ++number, yearStart);
-        } while (period.Last < kToday);
-        ASSERT_LE(period.First, kToday);
+        } while (period.Last < kDemoDay);
+        ASSERT_LE(period.First, kDemoDay);
 
         exporting::TExportRequest request;
         request.FromDate = period.First;
@@ -192,7 +200,7 @@ TEST_F(DemoDataFolderTest, IsTheSameForTheSameDayAndReplacesTheFolderBeforeIt) {
     for (const QString& table : tables) {
         before[table] = records(session, demoFolder(), table);
     }
-    makeDemoDataFolder(demoFolder(), kToday);
+    makeDemoDataFolder(demoFolder(), kDemoDay);
     for (const QString& table : tables) {
         EXPECT_EQ(records(session, demoFolder(), table), before[table]) << table.toStdString();
     }

@@ -69,16 +69,35 @@ foreach(entry IN LISTS menu_entries)
     endif()
 
     file(STRINGS ${file} exec REGEX "^Exec=")
-    string(REGEX REPLACE "^Exec=" "" exec "${exec}")
-    separate_arguments(command UNIX_COMMAND "${exec}")
-    # Still running when the time is up: the window waits for a person.
-    execute_process(COMMAND ${command} TIMEOUT 10 RESULT_VARIABLE status OUTPUT_VARIABLE output
-                    ERROR_VARIABLE errors)
-    if(NOT status MATCHES "timeout")
-        fail("${entry}: '${exec}' ended with ${status} instead of showing its window:\n"
+    string(REGEX REPLACE "^Exec=" "" exec_${entry} "${exec}")
+endforeach()
+
+# Every entry's Exec line started at once, each under `timeout`: one that is still running when the
+# time is up (timeout's status 124) shows a window that waits for a person. Started together, the
+# entries wait out the time once instead of once each.
+set(started ${ROOT}/menu-entries)
+file(REMOVE_RECURSE ${started})
+file(MAKE_DIRECTORY ${started})
+set(commands "")
+foreach(entry IN LISTS menu_entries)
+    separate_arguments(command UNIX_COMMAND "${exec_${entry}}")
+    list(APPEND commands COMMAND sh -c
+         "timeout -k 5 10 \"$@\" >'${started}/${entry}.out' 2>'${started}/${entry}.err'\necho $? >'${started}/${entry}.status'"
+         sh ${command})
+endforeach()
+execute_process(${commands} TIMEOUT 60 RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    fail("the menu entries' programs were not all started and stopped: ${status}")
+endif()
+foreach(entry IN LISTS menu_entries)
+    file(STRINGS ${started}/${entry}.status status)
+    file(READ ${started}/${entry}.out output)
+    file(READ ${started}/${entry}.err errors)
+    if(NOT status STREQUAL "124")
+        fail("${entry}: '${exec_${entry}}' ended with ${status} instead of showing its window:\n"
              "${output}${errors}")
     endif()
     if(errors MATCHES "(^|\n)(error|warning|information|question|message): ")
-        fail("${entry}: '${exec}' showed a message:\n${errors}")
+        fail("${entry}: '${exec_${entry}}' showed a message:\n${errors}")
     endif()
 endforeach()
