@@ -119,13 +119,15 @@ TEST_F(PostingJournalTest, EachLineEndsWithWhatHappenedToIt) {
          },
          {LineOutcome::Posted, LineOutcome::Refused, LineOutcome::Refused}},
     };
+    // By payment reference, where a line the payroll does not take is refused and the run goes on.
+    writeSettings({{"CompanyPay", "1"}});
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);
         QFile::remove(PostingJournal::pathFor(storePath()));
         messages = ScriptedMessageSeam();
         faults->clear("IEmployeePayment.put_Hours");
         given.arrange();
-        const RunOutcome outcome = pass("123,1,5\r\n999,1,1\r\n123,2,7\r\n");
+        const RunOutcome outcome = pass("123,10,5\r\n999,10,1\r\n123,20,7\r\n");
         const std::optional<JournalRun> recorded = journal()->run(outcome.journalRun);
         ASSERT_TRUE(recorded);
         EXPECT_EQ(recorded->state, RunState::Applied);
