@@ -19,8 +19,9 @@ void settle(PostingJournal& journal, PayrollAccess& payroll, const JournalRun& r
         payroll.endRun();  // the run's own program finished it meanwhile
         return;
     }
+    // A pending run's lines carry the outcome they get when it is applied.
     const std::vector<LineEffect> effects =
-        effectsOf(journal.changes(run.run), LineOutcome::Pending);
+        effectsOf(journal.changes(run.run), LineOutcome::Posted);
     std::vector<std::pair<const LineEffect*, HeldValue>> held;
     bool allHeld = true;
     for (const LineEffect& effect : effects) {
@@ -50,11 +51,8 @@ void settle(PostingJournal& journal, PayrollAccess& payroll, const JournalRun& r
 }  // namespace
 
 void settlePendingRuns(PostingJournal& journal, PayrollAccess& payroll) {
-    std::vector<JournalRun> runs = journal.runs();
-    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
-        if (run->state == RunState::Pending) {
-            settle(journal, payroll, *run);
-        }
+    for (const JournalRun& run : journal.pendingRuns()) {
+        settle(journal, payroll, run);
     }
 }
 

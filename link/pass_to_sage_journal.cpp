@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <utility>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -78,7 +79,7 @@ std::vector<JournalChange> PassToSageRun::planLines() {
                              : employee == nullptr
                                  ? QStringLiteral("Unable to Find Employee ") + line.worksNumber
                                  : refusals.value(0);
-            plan.push_back(change);
+            plan.push_back(std::move(change));
             continue;
         }
         const auto key = qMakePair(employee->reference, slot->position);
@@ -91,7 +92,7 @@ std::vector<JournalChange> PassToSageRun::planLines() {
         change.rateAfter = defaultRates_ ? slot->defaultRate : change.rateBefore;
         change.outcome = LineOutcome::Pending;
         setSoFar.insert(key, {change.hoursAfter, change.rateAfter});
-        plan.push_back(change);
+        plan.push_back(std::move(change));
     }
     return plan;
 }

@@ -17,9 +17,12 @@ namespace quelm::link {
 
 namespace {
 
-// Marks the file as a posting journal ("QPJL") and gives the layout's version.
+// Marks the file as a posting journal ("QPJL") and gives the layout's version. Version 1 recorded
+// a pending run's lines as 'pending' and rewrote every line when the run ended; version 2 records
+// them with the outcome they get when the run is applied, so that ending a run rewrites only the
+// lines that did not get it.
 constexpr std::int64_t kApplicationId = 0x51504a4c;
-constexpr std::int64_t kLayoutVersion = 1;
+constexpr std::int64_t kLayoutVersion = 2;
 
 const QString kSchema = QStringLiteral(R"sql(
 CREATE TABLE journal(
@@ -131,6 +134,49 @@ JournalChange changeFrom(const SqliteStatement& row, int first) {
     change.outcome = outcomeFrom(row.text(first + 11));
     change.refusal = row.text(first + 12);
     return change;
+}
+
+// Lines go in by the batch: a statement run for each line costs more than writing the line.
+constexpr std::size_t kLinesPerInsert = 50;
+constexpr int kValuesPerLine = 14;
+
+QString insertLinesSql(std::size_t lines) {
+    QStringList rows;
+    for (std::size_t line = 0; line < lines; ++line) {
+        QStringList values;
+        for (int value = 1; value <= kValuesPerLine; ++value) {
+            values.append(QLatin1Char('?') +
+                          QString::number(static_cast<int>(line) * kValuesPerLine + value));
+        }
+        rows.append(QLatin1Char('(') + values.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    }
+    return QStringLiteral("INSERT INTO changes(run, %1) VALUES %2")
+        .arg(kChangeColumns, rows.join(QStringLiteral(", ")));
+}
+
+// Binds one line of a pending run from the statement's parameter `first` on. A line still to
+// be posted is recorded with the outcome it has once the run is applied.
+void bindLine(SqliteStatement& insert, int first, std::int64_t run, const JournalChange& change) {
+    insert.bind(first + 1, run)
+        .bind(first + 2, std::int64_t{change.line})
+        .bind(first + 3, change.worksNumber)
+        .bind(first + 5, std::int64_t{change.employeeIndex})
+        .bind(first + 6, change.employeeName)
+        .bind(first + 7, std::int64_t{change.position})
+        .bind(first + 8, std::int64_t{change.paymentReference})
+        .bind(first + 9, change.hoursBefore)
+        .bind(first + 10, change.hoursAfter)
+        .bind(first + 11, change.rateBefore)
+        .bind(first + 12, change.rateAfter)
+        .bind(first + 13,
+              lineOutcomeName(change.outcome == LineOutcome::Pending ? LineOutcome::Posted
+                                                                     : change.outcome))
+        .bind(first + 14, change.refusal);
+    if (change.employee) {
+        insert.bind(first + 4, std::int64_t{*change.employee});
+    } else {
+        insert.bindNull(first + 4);
+    }
 }
 
 std::int64_t pragmaValue(const SqliteConnection& connection, const QString& sql) {
@@ -269,6 +315,14 @@ void PostingJournal::checkOrCreate(const QString& company) {
         if (recorded != companyName) {
             fail(QStringLiteral("belongs to another company (%1)").arg(recorded), moveAside);
         }
+        if (version == 1) {
+            // Only the lines of runs still pending are 'pending': they get the outcome that
+            // version 2 records for them. Done twice by two programs, it ends the same.
+            connection_->executeScript(
+                QStringLiteral("BEGIN IMMEDIATE; UPDATE changes SET outcome = 'posted' WHERE "
+                               "outcome = 'pending'; PRAGMA user_version = %1; COMMIT")
+                    .arg(kLayoutVersion));
+        }
     } catch (const SqliteError& error) {
         connection_->rollback();
         // SQLITE_CORRUPT and SQLITE_NOTADB: damaged, or some other file.
@@ -293,31 +347,19 @@ std::int64_t PostingJournal::recordPending(JournalRun run,
              run.systemUser, run.payrollUser, run.program, run.file, qint64{run.fileSize},
              run.sha256, run.warnings.join(QLatin1Char('\n'))});
         const std::int64_t number = connection_->lastInsertRowid();
-        SqliteStatement insert(
-            *connection_,
-            QStringLiteral("INSERT INTO changes(run, %1) VALUES "
-                           "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)")
-                .arg(kChangeColumns));
-        for (const JournalChange& change : changes) {
-            insert.bind(1, number)
-                .bind(2, std::int64_t{change.line})
-                .bind(3, change.worksNumber)
-                .bind(5, std::int64_t{change.employeeIndex})
-                .bind(6, change.employeeName)
-                .bind(7, std::int64_t{change.position})
-                .bind(8, std::int64_t{change.paymentReference})
-                .bind(9, change.hoursBefore)
-                .bind(10, change.hoursAfter)
-                .bind(11, change.rateBefore)
-                .bind(12, change.rateAfter)
-                .bind(13, lineOutcomeName(change.outcome))
-                .bind(14, change.refusal);
-            if (change.employee) {
-                insert.bind(4, std::int64_t{*change.employee});
-            } else {
-                insert.bindNull(4);
+        SqliteStatement batch(*connection_, insertLinesSql(kLinesPerInsert));
+        SqliteStatement single(*connection_, insertLinesSql(1));
+        std::size_t next = 0;
+        for (; changes.size() - next >= kLinesPerInsert; next += kLinesPerInsert) {
+            for (std::size_t line = 0; line < kLinesPerInsert; ++line) {
+                bindLine(batch, static_cast<int>(line) * kValuesPerLine, number,
+                         changes[next + line]);
             }
-            insert.run();
+            batch.run();
+        }
+        for (; next < changes.size(); ++next) {
+            bindLine(single, 0, number, changes[next]);
+            single.run();
         }
         connection_->executeScript(QStringLiteral("COMMIT"));
         return number;
@@ -349,8 +391,9 @@ void PostingJournal::finish(std::int64_t run, RunState state, int linesProcessed
                                    "WHERE run = ?1 AND line = ?2"),
                     {number, refused.key(), refused.value()});
             }
-            connection_->execute(QStringLiteral("UPDATE changes SET outcome = 'posted' WHERE "
-                                                "run = ?1 AND outcome = 'pending' AND line <= ?2"),
+            connection_->execute(QStringLiteral("UPDATE changes SET outcome = 'not posted' "
+                                                "WHERE run = ?1 AND line > ?2 AND "
+                                                "outcome = 'posted'"),
                                  {number, linesProcessed});
             // An undo takes its run back; an undo undone puts its run back in force.
             if (const std::optional<JournalRun> undone = this->run(run);
@@ -361,10 +404,11 @@ void PostingJournal::finish(std::int64_t run, RunState state, int linesProcessed
                     setState(target->undoes, RunState::Applied);
                 }
             }
+        } else {
+            connection_->execute(QStringLiteral("UPDATE changes SET outcome = 'not posted' WHERE "
+                                                "run = ?1 AND outcome = 'posted'"),
+                                 {number});
         }
-        connection_->execute(QStringLiteral("UPDATE changes SET outcome = 'not posted' WHERE "
-                                            "run = ?1 AND outcome = 'pending'"),
-                             {number});
         connection_->executeScript(QStringLiteral("COMMIT"));
     } catch (const SqliteError& error) {
         connection_->rollback();
@@ -395,6 +439,10 @@ std::vector<JournalRun> PostingJournal::selectRuns(const QString& where,
 
 std::vector<JournalRun> PostingJournal::runs() const {
     return selectRuns(QStringLiteral("ORDER BY run DESC"), {});
+}
+
+std::vector<JournalRun> PostingJournal::pendingRuns() const {
+    return selectRuns(QStringLiteral("WHERE state = 'pending' ORDER BY run"), {});
 }
 
 std::optional<JournalRun> PostingJournal::run(std::int64_t run) const {

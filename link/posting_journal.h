@@ -23,7 +23,9 @@ enum class RunState { Pending, Applied, NotApplied, Undone };
 
 QString runStateName(RunState state);
 
-// What happened to one line of a run.
+// What happened to one line of a run. A planned line still to be posted is Pending; the journal
+// records it as Posted, the outcome it has once the run is applied (the run's state says whether
+// it was).
 enum class LineOutcome { Pending, Posted, Refused, NotPosted };
 
 QString lineOutcomeName(LineOutcome outcome);
@@ -93,13 +95,17 @@ public:
     // Records a run as pending with all its lines, durably, and returns its number.
     std::int64_t recordPending(JournalRun run, const std::vector<JournalChange>& changes);
     // Ends a pending run, durably and in one step: applied, the lines up to `linesProcessed` (in
-    // file order) not refused at posting are posted and the rest not posted; not applied, none
-    // is. An applied undo marks the run it takes back undone (and an undone undo's run applied).
+    // file order) not refused at posting stay posted and the later ones become not posted; not
+    // applied, none is posted. Only the lines whose outcome changes are written. An applied undo
+    // marks the run it takes back undone (and an undone undo's run applied).
     void finish(std::int64_t run, RunState state, int linesProcessed,
                 const QHash<int, QString>& refusedAtPosting);
 
     // Newest first.
     std::vector<JournalRun> runs() const;
+    // The runs still pending, oldest first: what opening the journal settles, read without
+    // going through every run a long-kept journal holds.
+    std::vector<JournalRun> pendingRuns() const;
     std::optional<JournalRun> run(std::int64_t run) const;
     std::vector<JournalChange> changes(std::int64_t run) const;
     // Posted changes of applied runs started after `since`, oldest run first.

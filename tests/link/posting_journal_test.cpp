@@ -6,6 +6,7 @@
 #include "platform/payroll_store/company_store.h"
 #include "platform/payroll_store/store_connection.h"
 #include "platform/sqlite/sqlite_connection.h"
+#include "platform/sqlite/sqlite_statement.h"
 #include "tests/link/run_fixture.h"
 #include "tests/support/fixture_files.h"
 #include "tests/support/program_run.h"
@@ -92,6 +93,52 @@ TEST_F(PostingJournalTest, ARunRecordsEveryLineWithItsValuesBeforeAndAfter) {
     EXPECT_EQ(changes[3].refusal, "Rate 3 does not exists for Employee 77 - A Short");
 }
 
+// Lines keep the outcome recorded for them unless the run ends otherwise for them.
+TEST_F(PostingJournalTest, EachLineEndsWithWhatHappenedToIt) {
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        std::vector<LineOutcome> outcomes;
+    } cases[] = {
+        {"every line posted",
+         [] {},
+         {LineOutcome::Posted, LineOutcome::Refused, LineOutcome::Posted}},
+        {"cancelled after the first line",
+         [this] {
+             messages.onProcessPendingMessages([this] {
+                 if (view.position() == 1) {
+                     run->CancelBtnClick();
+                 }
+             });
+         },
+         {LineOutcome::Posted, LineOutcome::Refused, LineOutcome::NotPosted}},
+        {"the payroll refuses the last line",
+         [this] {
+             faults->set("IEmployeePayment.put_Hours",
+                         payroll::StoreFault{payroll::kUnspecifiedError, "store trouble", 1, 1});
+         },
+         {LineOutcome::Posted, LineOutcome::Refused, LineOutcome::Refused}},
+    };
+    // By payment reference, where a line the payroll does not take is refused and the run goes on.
+    writeSettings({{"CompanyPay", "1"}});
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        QFile::remove(PostingJournal::pathFor(storePath()));
+        messages = ScriptedMessageSeam();
+        faults->clear("IEmployeePayment.put_Hours");
+        given.arrange();
+        const RunOutcome outcome = pass("123,10,5\r\n999,10,1\r\n123,20,7\r\n");
+        const std::optional<JournalRun> recorded = journal()->run(outcome.journalRun);
+        ASSERT_TRUE(recorded);
+        EXPECT_EQ(recorded->state, RunState::Applied);
+        std::vector<LineOutcome> outcomes;
+        for (const JournalChange& change : journal()->changes(outcome.journalRun)) {
+            outcomes.push_back(change.outcome);
+        }
+        EXPECT_EQ(outcomes, given.outcomes);
+    }
+}
+
 // A journal that cannot take the run stops it before the company is opened.
 TEST_F(PostingJournalTest, AJournalThatCannotBeUsedStopsTheRunBeforeAnythingIsPosted) {
     const CompanyData before = stored();
@@ -163,16 +210,20 @@ TEST_F(PostingJournalTest, TheJournalIsSharedLikeItsCompany) {
     EXPECT_FALSE(journal.testFlag(QFileDevice::ReadOther));
 }
 
-// A run left pending by a kill is settled by whoever opens the journal next.
+// A run left pending by a kill is settled by whoever opens the journal next, also when the
+// journal was written in the first layout, which recorded a pending run's lines as 'pending'.
 TEST_F(PostingJournalTest, APendingRunIsSettledAgainstTheCompany) {
     const struct {
         const char* name;
         double hoursNowOfLine1;  // employee 123, rate 1 (held 1 before the run)
         RunState settled;
         double hoursAfterSettling;
+        bool firstLayout;
     } cases[] = {
-        {"company took all of it", 5, RunState::Applied, 5},
-        {"company took part of it", 1, RunState::NotApplied, 1},
+        {"company took all of it", 5, RunState::Applied, 5, false},
+        {"company took part of it", 1, RunState::NotApplied, 1, false},
+        {"first layout, company took all of it", 5, RunState::Applied, 5, true},
+        {"first layout, company took part of it", 1, RunState::NotApplied, 1, true},
     };
     writeSettings({{"DefaultRates", "0"}});
     for (const auto& given : cases) {
@@ -200,10 +251,25 @@ TEST_F(PostingJournalTest, APendingRunIsSettledAgainstTheCompany) {
         second.rateBefore = second.rateAfter = 13;
         const std::int64_t pending =
             PostingJournal::open(storePath())->recordPending({}, {first, second});
+        const QString journalPath = PostingJournal::pathFor(storePath());
+        if (given.firstLayout) {
+            SqliteConnection(journalPath, SqliteConnection::Mode::ReadWrite, {})
+                .executeScript(QStringLiteral("UPDATE changes SET outcome = 'pending' WHERE run = "
+                                              "%1; PRAGMA user_version = 1")
+                                   .arg(pending));
+        }
 
         settle();
 
         EXPECT_EQ(journal()->run(pending)->state, given.settled);
+        for (const JournalChange& change : journal()->changes(pending)) {
+            EXPECT_EQ(change.outcome, given.settled == RunState::Applied ? LineOutcome::Posted
+                                                                         : LineOutcome::NotPosted);
+        }
+        SqliteConnection read(journalPath, SqliteConnection::Mode::ReadOnly, {});
+        SqliteStatement version(read, QStringLiteral("PRAGMA user_version"));
+        ASSERT_TRUE(version.step());
+        EXPECT_EQ(version.integer(0), 2);
         const Values values = valuesOf(stored());
         EXPECT_EQ(values[0][0].first, given.hoursAfterSettling);
         EXPECT_EQ(values[0][1].first, given.settled == RunState::Applied ? 6 : 2);
