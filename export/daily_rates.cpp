@@ -119,6 +119,29 @@ void DailyRatesReader::addRecord(EmployeeDays& days, qint32 employeeRef,
     }
 }
 
+const std::pair<QVariant, QVariant>& DailyRatesReader::textBounds(qint32 firstDay, qint32 lastDay) {
+    const auto known = textBounds_.find({firstDay, lastDay});
+    if (known != textBounds_.end()) {
+        return known->second;
+    }
+    return textBounds_
+        .emplace(std::pair{firstDay, lastDay},
+                 std::pair<QVariant, QVariant>{dayText(firstDay), dayText(lastDay) + kAfterTheDay})
+        .first->second;
+}
+
+void DailyRatesReader::expect(const std::vector<ExpectedRead>& reads) {
+    std::vector<data::RangeReadAhead::KeyRange> ranges;
+    ranges.reserve(reads.size());
+    for (const ExpectedRead& read : reads) {
+        if (read.lastDay >= read.firstDay) {
+            const auto& [low, high] = textBounds(read.firstDay, read.lastDay);
+            ranges.push_back({read.employeeRef, low, high});
+        }
+    }
+    readAhead_.expect(std::move(ranges));
+}
+
 EmployeeDays DailyRatesReader::read(qint32 employeeRef, qint32 firstDay, qint32 lastDay) {
     try {
         return readDays(employeeRef, firstDay, lastDay);
@@ -147,8 +170,8 @@ EmployeeDays DailyRatesReader::readDays(qint32 employeeRef, qint32 firstDay, qin
     // Dates stored as text, with or without a time; then dates stored as numbers of days, whose
     // fraction is the time. The numbers read reach a day either side (before day 0 a day's
     // times lie below its number); each record then counts for its own day.
-    table_.ReadStoredKeyRange({employeeRef}, dayText(firstDay), dayText(lastDay) + kAfterTheDay,
-                              visit);
+    const auto& [low, high] = textBounds(firstDay, lastDay);
+    readAhead_.read(employeeRef, low, high, visit);
     table_.ReadStoredKeyRange({employeeRef}, static_cast<double>(firstDay) - 1,
                               static_cast<double>(lastDay) + 1, visit);
     return days;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quelm_data/range_read_ahead.h"
 #include "quelm_data/ta_table.h"
 
 #include <QHash>
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace quelm::exporting {
@@ -45,8 +47,18 @@ private:
 // table is searched by key, never scanned.
 class DailyRatesReader {
 public:
-    explicit DailyRatesReader(data::TTATable& table) : table_(table) {}
+    // One employee's days to be read.
+    struct ExpectedRead {
+        qint32 employeeRef;
+        qint32 firstDay;
+        qint32 lastDay;
+    };
 
+    explicit DailyRatesReader(data::TTATable& table) : table_(table), readAhead_(table) {}
+
+    // The employees whose days will be read, in the order they will be: on a database server
+    // their days are then read ahead, many employees in one query.
+    void expect(const std::vector<ExpectedRead>& reads);
     // Opens the table if it is closed; a missing table or field is the database's error. A
     // seconds field that holds no whole number, or a date that is none, fails naming the record
     // and the field.
@@ -65,7 +77,13 @@ private:
     // The day number of a stored clocking date; the few dates of an export are converted once.
     qint32 dayOf(const QVariant& stored);
 
+    // The stored texts that every date from the first day to the last lies between.
+    const std::pair<QVariant, QVariant>& textBounds(qint32 firstDay, qint32 lastDay);
+
     data::TTATable& table_;
+    data::RangeReadAhead readAhead_;
+    // The texts of the few ranges an export reads, made once.
+    std::map<std::pair<qint32, qint32>, std::pair<QVariant, QVariant>> textBounds_;
     QHash<QString, qint32> storedDays_;
     Columns columns_;
     bool columnsFound_ = false;

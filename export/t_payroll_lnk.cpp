@@ -19,6 +19,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 
 namespace quelm::exporting {
 
@@ -36,6 +37,43 @@ void addRates(std::array<double, 6>& hours, const RateSeconds& seconds) {
     for (size_t rate = 0; rate < hours.size(); ++rate) {
         hours[rate] += seconds[rate];
     }
+}
+
+// From the first day of a plan's blocks to the last.
+DayRange spanOf(const WeekBlockPlan& plan) {
+    std::vector<DayRange> spans = plan.partial;
+    if (plan.wholeWeeks() > 0) {
+        spans.push_back(plan.whole);
+    }
+    DayRange span = spans.front();
+    for (const DayRange& block : spans) {
+        span.first = std::min(span.first, block.first);
+        span.last = std::max(span.last, block.last);
+    }
+    return span;
+}
+
+TGroup* groupOf(const QList<TGroup*>& groups, qint32 groupNo) {
+    const auto found = std::find_if(groups.begin(), groups.end(),
+                                    [&](const TGroup* group) { return group->GroupNo == groupNo; });
+    return found == groups.end() ? nullptr : *found;
+}
+
+qint32 yearOrigin(TGroup& group, const TExportRequest& request) {
+    return dayNumber(group.GetYearInfo(request.FromDate).StartDate);
+}
+
+// The days of daily rates CalcEmployeeHours reads for an employee of the group; none when it
+// reads none.
+std::optional<DayRange> daysRead(const TGroup& group, qint32 from, qint32 to, qint32 origin) {
+    if (!group.UseWklyRates) {
+        return DayRange{from, to};
+    }
+    const WeekBlockPlan plan = WeekBlocks(from, to, origin);
+    if (plan.empty()) {
+        return std::nullopt;
+    }
+    return spanOf(plan);
 }
 
 }  // namespace
@@ -97,6 +135,33 @@ void TPayrollLnk::OpenEmployeeQuery(const QList<TGroup*>& groups) {
     }
 }
 
+void TPayrollLnk::expectDailyRates(const QList<TGroup*>& groups, const TExportRequest& request) {
+    db::Query& query = *employeeQuery_;
+    db::Field& reference = query.FieldByName(QStringLiteral("EmployeeRef"));
+    db::Field& groupNo = query.FieldByName(QStringLiteral("GroupNo"));
+    const qint32 from = dayNumber(request.FromDate);
+    const qint32 to = dayNumber(request.ToDate);
+    std::vector<DailyRatesReader::ExpectedRead> reads;
+    reads.reserve(static_cast<size_t>(query.RecordCount()));
+    try {
+        for (query.First(); !query.Eof(); query.Next()) {
+            const qint32 employeeRef = EmployeeReference(reference, query.RecNo());
+            TGroup* group = groupOf(groups, static_cast<qint32>(groupNo.AsInteger()));
+            if (group == nullptr) {
+                continue;
+            }
+            if (const auto days = daysRead(*group, from, to, yearOrigin(*group, request))) {
+                reads.push_back({employeeRef, days->first, days->last});
+            }
+        }
+    } catch (const Error&) {
+        // The employees up to a row that stops the export are expected; the loading meets the
+        // same failure at that row, in its turn.
+    } catch (const db::EngineError&) {  // a group number that is none, likewise
+    }
+    dailyRatesReader_.expect(reads);
+}
+
 void TPayrollLnk::LoadEmployees(const QList<TGroup*>& groups, const TExportRequest& request) {
     FreeEmployees();
     OpenEmployeeQuery(groups);
@@ -105,6 +170,7 @@ void TPayrollLnk::LoadEmployees(const QList<TGroup*>& groups, const TExportReque
     if (query.IsEmpty()) {
         return;
     }
+    expectDailyRates(groups, request);
     db::Field& reference = query.FieldByName(QStringLiteral("EmployeeRef"));
     db::Field& number = query.FieldByName(QStringLiteral("EmployeeNo"));
     db::Field& group = query.FieldByName(QStringLiteral("GroupNo"));
@@ -144,16 +210,12 @@ void TPayrollLnk::checkTotals(const TEmpListObj& employee) const {
 
 void TPayrollLnk::AddEmployeeHours(TEmpListObj& employee, const QList<TGroup*>& groups,
                                    const TExportRequest& request) {
-    const auto found = std::find_if(groups.begin(), groups.end(), [&](const TGroup* group) {
-        return group->GroupNo == employee.GroupNo;
-    });
-    if (found == groups.end()) {
+    TGroup* group = groupOf(groups, employee.GroupNo);
+    if (group == nullptr) {
         return;
     }
-    TGroup& group = **found;
-    const qint32 origin = dayNumber(group.GetYearInfo(request.FromDate).StartDate);
-    CalcEmployeeHours(employee, group, dayNumber(request.FromDate), dayNumber(request.ToDate),
-                      origin);
+    CalcEmployeeHours(employee, *group, dayNumber(request.FromDate), dayNumber(request.ToDate),
+                      yearOrigin(*group, request));
 }
 
 void TPayrollLnk::CalcEmployeeHours(TEmpListObj& employee, const TGroup& group, qint32 from,
@@ -187,18 +249,9 @@ void TPayrollLnk::CalcEmployeeHours(TEmpListObj& employee, const TGroup& group, 
 
 void TPayrollLnk::addWeeklyHours(TEmpListObj& employee, const TGroup& group,
                                  const WeekBlockPlan& plan) {
-    std::vector<DayRange> spans = plan.partial;
-    if (plan.wholeWeeks() > 0) {
-        spans.push_back(plan.whole);
-    }
-    qint32 first = spans.front().first;
-    qint32 last = spans.front().last;
-    for (const DayRange& span : spans) {
-        first = std::min(first, span.first);
-        last = std::max(last, span.last);
-    }
     // All of the employee's blocks come from one search.
-    const EmployeeDays days = dailyRatesReader_.read(employee.EmployeeRef, first, last);
+    const DayRange span = spanOf(plan);
+    const EmployeeDays days = dailyRatesReader_.read(employee.EmployeeRef, span.first, span.last);
     const auto addBlock = [&](qint32 start, qint32 end) {
         const auto [main, weekend] = SumDailyRates(days, group.IncWeekend, start, end);
         RateSeconds result =

@@ -79,6 +79,8 @@ public:
 
 private:
     void OpenEmployeeQuery(const QList<TGroup*>& groups);
+    // Tells the daily rates reader whose days the loading will read, in its order.
+    void expectDailyRates(const QList<TGroup*>& groups, const TExportRequest& request);
     void AddEmployeeHours(TEmpListObj& employee, const QList<TGroup*>& groups,
                           const TExportRequest& request);
     // The hours of a non-empty plan of week blocks, each put through the group's limits.

@@ -45,6 +45,7 @@ struct OpenTable {
         orderColumns = std::move(columns);
         orderNames = namesOf(orderColumns);
         rangeStatement.reset();
+        keysRangeStatement.reset();
     }
 
     TableFile file;
@@ -55,6 +56,9 @@ struct OpenTable {
     // The statement of ReadKeyRange for the current index and its number of equal keys.
     std::unique_ptr<EngineStatement> rangeStatement;
     qsizetype rangeEqualKeys = -1;
+    // The statement of ReadStoredKeyRanges for the current index and its number of keys.
+    std::unique_ptr<EngineStatement> keysRangeStatement;
+    qsizetype rangeKeys = -1;
 };
 
 struct TTable::Row {

@@ -13,6 +13,7 @@
 namespace quelm::db {
 
 class EngineError;
+class EngineStatement;
 class RecordOrder;
 class Session;
 struct OpenTable;
@@ -72,6 +73,14 @@ public:
     // (numbers before text, text by bytes): for reading every stored form of a value.
     void ReadStoredKeyRange(const QVariantList& equalKeys, const QVariant& storedLow,
                             const QVariant& storedHigh, const RangeVisitor& visit);
+    // The same for many values of the first index field at once, in one statement: every record
+    // whose first index field is one of `firstKeys` (none of them NULL) and whose second lies
+    // between the stored values, in index order. For reading ahead where each statement is a
+    // round trip; the database keeps the whole result until it is read, so the keys are few.
+    void ReadStoredKeyRanges(const QVariantList& firstKeys, const QVariant& storedLow,
+                             const QVariant& storedHigh, const RangeVisitor& visit);
+    // Whether the table's database is on a database server.
+    bool onServer() const;
     // Key-setting mode: the fields take the search key, then GotoNearest moves to the first
     // record at or after it (the last record when there is none).
     void SetKey();
@@ -137,6 +146,12 @@ private:
     bool showFromPosition(qsizetype position, int step);
     RecordOrder& order();
     QVariantList storedValues(const std::vector<int>& columns, const QVariantList& values);
+    // Whether a range of the stored values can hold no value of the column: numbers on a server
+    // whose column holds text, where a table file would sort every number before all text.
+    bool rangeHoldsNone(int column, const QVariant& storedLow, const QVariant& storedHigh);
+    // Runs the range statement with its values, giving `visit` each record's stored values.
+    void readRange(EngineStatement& statement, const QVariantList& values,
+                   const RangeVisitor& visit);
     void insertRecord();
     void updateRecord();
     void lockCurrentRecord();

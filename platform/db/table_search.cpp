@@ -4,6 +4,7 @@
 #include "platform/db/engine_error.h"
 #include "platform/db/open_table.h"
 #include "platform/db/record_order.h"
+#include "platform/db/session.h"
 #include "platform/db/table_sql.h"
 
 #include <algorithm>
@@ -88,28 +89,66 @@ void TTable::ReadStoredKeyRange(const QVariantList& equalKeys, const QVariant& s
                               .arg(columns.size() - 1)
                               .arg(equalKeys.size()));
     }
+    const int ranged = columns.at(static_cast<size_t>(equalKeys.size()));
     if (!open_->rangeStatement || open_->rangeEqualKeys != equalKeys.size()) {
         const QStringList names = open_->namesOf(
             {columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(equalKeys.size())});
         open_->rangeStatement = std::make_unique<EngineStatement>(
             open_->connection(),
-            selectKeyRangeSql(
-                open_->table(), open_->columnNames, names,
-                open_->columnNames.at(columns.at(static_cast<size_t>(equalKeys.size()))),
-                open_->orderNames, dialect()));
+            selectKeyRangeSql(open_->table(), open_->columnNames, names,
+                              open_->columnNames.at(ranged), open_->orderNames, dialect()));
         open_->rangeEqualKeys = equalKeys.size();
     }
-    if (dialect() == SqlDialect::Server &&
-        !holdsNumbers(Fields(columns.at(static_cast<size_t>(equalKeys.size()))).DataType()) &&
-        isNumber(storedLow) && isNumber(storedHigh)) {
-        return;  // as in a file, where numbers sort before all text: a field of text has none
+    if (rangeHoldsNone(ranged, storedLow, storedHigh)) {
+        return;
     }
     const std::vector<int> keyColumns(
         columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(equalKeys.size()));
-    QVariantList keys = storedValues(keyColumns, equalKeys);
-    keys << storedLow << storedHigh;
-    EngineStatement& statement = *open_->rangeStatement;
-    statement.bind(keys);
+    QVariantList values = storedValues(keyColumns, equalKeys);
+    values << storedLow << storedHigh;
+    readRange(*open_->rangeStatement, values, visit);
+}
+
+void TTable::ReadStoredKeyRanges(const QVariantList& firstKeys, const QVariant& storedLow,
+                                 const QVariant& storedHigh, const RangeVisitor& visit) {
+    checkActive();
+    checkBrowseMode();
+    const std::vector<int>& columns = open_->orderColumns;
+    if (columns.size() < 2) {
+        throw EngineError(EngineErrorCode::General,
+                          QStringLiteral("A range read of many keys on %1 needs an index of two "
+                                         "fields or more.")
+                              .arg(tableName_));
+    }
+    if (firstKeys.isEmpty() || rangeHoldsNone(columns.at(1), storedLow, storedHigh)) {
+        return;
+    }
+    if (!open_->keysRangeStatement || open_->rangeKeys != firstKeys.size()) {
+        open_->keysRangeStatement = std::make_unique<EngineStatement>(
+            open_->connection(),
+            selectKeysRangeSql(open_->table(), open_->columnNames, open_->orderNames.at(0),
+                               firstKeys.size(), open_->orderNames.at(1), open_->orderNames));
+        open_->rangeKeys = firstKeys.size();
+    }
+    QVariantList values = storedValues(
+        std::vector<int>(static_cast<size_t>(firstKeys.size()), columns.at(0)), firstKeys);
+    values << storedLow << storedHigh;
+    readRange(*open_->keysRangeStatement, values, visit);
+}
+
+bool TTable::onServer() const {
+    return session_.serverDatabase(databaseName_) != nullptr;
+}
+
+bool TTable::rangeHoldsNone(int column, const QVariant& storedLow, const QVariant& storedHigh) {
+    // As in a file, where numbers sort before all text: a field of text has none.
+    return dialect() == SqlDialect::Server && !holdsNumbers(Fields(column).DataType()) &&
+           isNumber(storedLow) && isNumber(storedHigh);
+}
+
+void TTable::readRange(EngineStatement& statement, const QVariantList& values,
+                       const RangeVisitor& visit) {
+    statement.bind(values);
     // The read transaction ends with the reset, also when the visitor fails.
     struct ResetAfterRead {
         EngineStatement& statement;
@@ -120,14 +159,14 @@ void TTable::ReadStoredKeyRange(const QVariantList& equalKeys, const QVariant& s
             }
         }
     } resetAfterRead{statement};
-    std::vector<QVariant> values;
+    std::vector<QVariant> stored;
     while (statement.step()) {
         // A server's statement knows its columns once it has run.
-        values.resize(static_cast<size_t>(statement.columnCount() - 1));
-        for (size_t column = 0; column < values.size(); ++column) {
-            values[column] = statement.value(static_cast<int>(column) + 1);
+        stored.resize(static_cast<size_t>(statement.columnCount() - 1));
+        for (size_t column = 0; column < stored.size(); ++column) {
+            stored[column] = statement.value(static_cast<int>(column) + 1);
         }
-        visit(values);
+        visit(stored);
     }
 }
 

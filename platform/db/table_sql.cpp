@@ -33,6 +33,24 @@ QString orderBy(const QStringList& columns, bool descending) {
     return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
 }
 
+// Every record ("rowid" and then every column) that meets the key condition (when there is
+// one) and whose `rangedColumn` lies between two more values, in the order of `orderColumns`.
+QString selectRangeSql(const QString& table, const QStringList& columns,
+                       const QString& keyCondition, const QString& rangedColumn,
+                       const QStringList& orderColumns) {
+    const QString ranged = quoteIdentifier(rangedColumn);
+    QStringList conditions;
+    if (!keyCondition.isEmpty()) {
+        conditions.append(keyCondition);
+    }
+    conditions.append(ranged + QStringLiteral(" >= ?"));
+    conditions.append(ranged + QStringLiteral(" <= ?"));
+    return QStringLiteral("SELECT ") +
+           (QStringList{QStringLiteral("rowid")} + quoted(columns)).join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM ") + quoteIdentifier(table) + QStringLiteral(" WHERE ") +
+           conditions.join(QStringLiteral(" AND ")) + orderBy(orderColumns, false);
+}
+
 }  // namespace
 
 QString selectFirstSql(const QString& table, const QStringList& columns, const QString& where,
@@ -50,17 +68,18 @@ QString selectFirstSql(const QString& table, const QStringList& columns, const Q
 QString selectKeyRangeSql(const QString& table, const QStringList& columns,
                           const QStringList& equalColumns, const QString& rangedColumn,
                           const QStringList& orderColumns, SqlDialect dialect) {
-    const QString ranged = quoteIdentifier(rangedColumn);
-    QStringList conditions;
-    if (!equalColumns.isEmpty()) {
-        conditions.append(equalsCondition(equalColumns, dialect));
-    }
-    conditions.append(ranged + QStringLiteral(" >= ?"));
-    conditions.append(ranged + QStringLiteral(" <= ?"));
-    return QStringLiteral("SELECT ") +
-           (QStringList{QStringLiteral("rowid")} + quoted(columns)).join(QStringLiteral(", ")) +
-           QStringLiteral(" FROM ") + quoteIdentifier(table) + QStringLiteral(" WHERE ") +
-           conditions.join(QStringLiteral(" AND ")) + orderBy(orderColumns, false);
+    return selectRangeSql(
+        table, columns, equalColumns.isEmpty() ? QString() : equalsCondition(equalColumns, dialect),
+        rangedColumn, orderColumns);
+}
+
+QString selectKeysRangeSql(const QString& table, const QStringList& columns,
+                           const QString& keyColumn, qsizetype keyCount,
+                           const QString& rangedColumn, const QStringList& orderColumns) {
+    return selectRangeSql(
+        table, columns,
+        quoteIdentifier(keyColumn) + QStringLiteral(" IN (") + marks(keyCount) + QLatin1Char(')'),
+        rangedColumn, orderColumns);
 }
 
 QString selectRowidsSql(const QString& table, const QStringList& orderColumns) {

@@ -21,6 +21,11 @@ QString selectFirstSql(const QString& table, const QStringList& columns, const Q
 QString selectKeyRangeSql(const QString& table, const QStringList& columns,
                           const QStringList& equalColumns, const QString& rangedColumn,
                           const QStringList& orderColumns, SqlDialect dialect);
+// The same for many values of one column at once: every record whose `keyColumn` is one of
+// `keyCount` values and whose `rangedColumn` lies between two more values (both included).
+QString selectKeysRangeSql(const QString& table, const QStringList& columns,
+                           const QString& keyColumn, qsizetype keyCount,
+                           const QString& rangedColumn, const QStringList& orderColumns);
 // Every rowid in the order of `orderColumns`, the rowid breaking ties.
 QString selectRowidsSql(const QString& table, const QStringList& orderColumns);
 QString countSql(const QString& table);

@@ -197,6 +197,24 @@ QList<QVariantList> DataFolderTest::select(const QString& fileName, const QStrin
     return rows;
 }
 
+void DataFolderTest::killServerConnections() {
+    ASSERT_TRUE(onServer());
+    EngineConnection admin = serverConnection(*session.FindDatabase(kServer), QString());
+    QList<qint64> ids;
+    {
+        EngineStatement list(admin,
+                             QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST "
+                                            "WHERE DB = DATABASE() AND ID <> CONNECTION_ID()"));
+        while (list.step()) {
+            ids.append(list.value(0).toLongLong());
+        }
+    }
+    ASSERT_FALSE(ids.isEmpty());
+    for (const qint64 id : ids) {
+        admin.execute(QStringLiteral("KILL CONNECTION %1").arg(id));
+    }
+}
+
 HeldTable::HeldTable(const QString& folder, const QString& table, const QString& mode,
                      const QString& key) {
     QStringList arguments{folder, table, mode};

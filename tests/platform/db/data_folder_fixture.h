@@ -61,6 +61,9 @@ protected:
     // as another program would run it.
     void execute(const QString& fileName, const QString& sql, const QVariantList& values = {});
     QList<QVariantList> select(const QString& fileName, const QString& sql);
+    // On the server: ends every connection to the test's database but the asking one, as a
+    // server that drops its connections would.
+    void killServerConnections();
     // The table's name in the database: on a server its physical name (makeTable).
     QString tableNameIn(const QString& databaseName, const QString& name) const;
 

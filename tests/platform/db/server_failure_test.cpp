@@ -53,25 +53,6 @@ protected:
         return {};
     }
 
-    // Every connection of the test's database but the asking one, ended by the server.
-    void killConnections() {
-        const Database& good = *session.FindDatabase(database());
-        EngineConnection admin = serverConnection(good, QString());
-        QList<qint64> ids;
-        {
-            EngineStatement list(admin,
-                                 QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST "
-                                                "WHERE DB = DATABASE() AND ID <> CONNECTION_ID()"));
-            while (list.step()) {
-                ids.append(list.value(0).toLongLong());
-            }
-        }
-        ASSERT_FALSE(ids.isEmpty());
-        for (const qint64 id : ids) {
-            admin.execute(QStringLiteral("KILL CONNECTION %1").arg(id));
-        }
-    }
-
     TTable table{session};
 
 private:
@@ -134,7 +115,7 @@ TEST_F(ServerFailureTest, AConnectionEndedByTheServerInTheMiddleOfAReadIsAnError
     table.SetTableName(QStringLiteral("clocks"));
     table.Open();
     table.First();
-    killConnections();
+    killServerConnections();
     const QString text = failureOf([&] {
         for (; !table.Eof(); table.Next()) {
             table.FieldByName(QStringLiteral("ClockNo")).AsInteger();

@@ -265,6 +265,53 @@ TEST_P(TableTest, ReadKeyRangeGivesTheRecordsOfOneKeyBetweenTwoValuesInIndexOrde
         EngineError);
 }
 
+// The ranges of many keys in one statement, for reading ahead: the records of the keys given,
+// whatever their order and repeats, in index order; numbers as bounds of a date field find what
+// a file sorts there (none on a server, whose dates are text).
+TEST_P(TableTest, ReadStoredKeyRangesGivesTheRangeOfEveryKeyInIndexOrder) {
+    makeTable(QStringLiteral("dlyrates.db"),
+              {{{QStringLiteral("EmployeeRef"), FieldType::Integer},
+                {QStringLiteral("ClockingDate"), FieldType::Date},
+                {QStringLiteral("Rate1"), FieldType::Integer}},
+               {},
+               {{QStringLiteral("EmpRef"),
+                 {QStringLiteral("EmployeeRef"), QStringLiteral("ClockingDate")}}}},
+              {{9, QStringLiteral("2024-01-02"), 900},
+               {7, QStringLiteral("2024-01-04"), 100},
+               {8, QStringLiteral("2024-01-02"), 400},
+               {7, QStringLiteral("2024-01-01"), 50},
+               {7, QStringLiteral("2024-01-02"), 300},
+               {8, QStringLiteral("2024-01-09"), 800},
+               {7, QStringLiteral("2024-01-02 08:00:00"), 200}});
+    TTable rates(session);
+    rates.SetDatabaseName(database());
+    rates.SetTableName(QStringLiteral("dlyrates.db"));
+    rates.SetIndexName(QStringLiteral("EmpRef"));
+    rates.SetReadOnly(true);
+    rates.Open();
+    ASSERT_TRUE(rates.FindKey({9}));
+    const auto read = [&](const QVariantList& keys, const QVariant& low, const QVariant& high) {
+        QList<qint64> seen;
+        rates.ReadStoredKeyRanges(keys, low, high, [&](const std::vector<QVariant>& stored) {
+            seen.append(stored[2].toLongLong());
+        });
+        return seen;
+    };
+    const QString low = QStringLiteral("2024-01-02");
+    const QString high = QStringLiteral("2024-01-04~");
+    EXPECT_EQ(read({8, 7, 11, 7}, low, high), (QList<qint64>{300, 200, 100, 400}));
+    EXPECT_EQ(read({8, 9}, low, high), (QList<qint64>{400, 900}));
+    EXPECT_TRUE(read({}, low, high).isEmpty());
+    EXPECT_TRUE(read({7}, high, low).isEmpty());
+    EXPECT_TRUE(read({7, 8}, 0.0, 1e6).isEmpty());
+    EXPECT_EQ(rates.onServer(), onServer());
+    // The cursor stayed where the key search put it.
+    EXPECT_EQ(rates.FieldByName(QStringLiteral("Rate1")).AsInteger(), 900);
+    // The range is on the second field of the index; there must be one.
+    rates.SetIndexName(QString());
+    EXPECT_THROW(read({7}, low, high), EngineError);
+}
+
 TEST_P(TableTest, GotoNearestMovesToTheFirstRecordAtOrAfterTheKey) {
     table.Open();
     const struct {
