@@ -56,7 +56,26 @@ protected:
         return seen;
     }
 
+    // Daily records by employee and date, as the export reads them, opened read only on the
+    // index of both.
+    void openDailyRates(const QList<QVariantList>& rows) {
+        makeTable(QStringLiteral("dlyrates.db"),
+                  {{{QStringLiteral("EmployeeRef"), FieldType::Integer},
+                    {QStringLiteral("ClockingDate"), FieldType::Date},
+                    {QStringLiteral("Rate1"), FieldType::Integer}},
+                   {},
+                   {{QStringLiteral("EmpRef"),
+                     {QStringLiteral("EmployeeRef"), QStringLiteral("ClockingDate")}}}},
+                  rows);
+        rates.SetDatabaseName(database());
+        rates.SetTableName(QStringLiteral("dlyrates.db"));
+        rates.SetIndexName(QStringLiteral("EmpRef"));
+        rates.SetReadOnly(true);
+        rates.Open();
+    }
+
     TTable table{session};
+    TTable rates{session};
 };
 
 TEST_P(TableTest, OpensTheFileNamedWithDotDbAndReadsEveryFieldType) {
@@ -189,23 +208,10 @@ TEST_P(TableTest, FindKeySearchesTheCurrentIndexAndStaysPutOnAMiss) {
 // As the export reads daily records: several records per key, found by a full or partial key,
 // then walked while the key stays the same.
 TEST_P(TableTest, FindKeyOnATwoFieldIndexFindsTheFirstOfEqualKeys) {
-    makeTable(QStringLiteral("dlyrates.db"),
-              {{{QStringLiteral("EmployeeRef"), FieldType::Integer},
-                {QStringLiteral("ClockingDate"), FieldType::Date},
-                {QStringLiteral("Rate1"), FieldType::Integer}},
-               {},
-               {{QStringLiteral("EmpRef"),
-                 {QStringLiteral("EmployeeRef"), QStringLiteral("ClockingDate")}}}},
-              {{7, QStringLiteral("2024-01-03"), 100},
-               {7, QStringLiteral("2024-01-02"), 200},
-               {8, QStringLiteral("2024-01-02"), 400},
-               {7, QStringLiteral("2024-01-02"), 300}});
-    TTable rates(session);
-    rates.SetDatabaseName(database());
-    rates.SetTableName(QStringLiteral("dlyrates.db"));
-    rates.SetIndexName(QStringLiteral("EmpRef"));
-    rates.SetReadOnly(true);
-    rates.Open();
+    openDailyRates({{7, QStringLiteral("2024-01-03"), 100},
+                    {7, QStringLiteral("2024-01-02"), 200},
+                    {8, QStringLiteral("2024-01-02"), 400},
+                    {7, QStringLiteral("2024-01-02"), 300}});
     ASSERT_TRUE(rates.FindKey({7, QDate(2024, 1, 2)}));
     qint64 total = 0;
     while (!rates.Eof() && rates.FieldByName(QStringLiteral("EmployeeRef")).AsInteger() == 7 &&
@@ -221,25 +227,12 @@ TEST_P(TableTest, FindKeyOnATwoFieldIndexFindsTheFirstOfEqualKeys) {
 
 // The export's faster way to the same records: one search per employee and range of dates.
 TEST_P(TableTest, ReadKeyRangeGivesTheRecordsOfOneKeyBetweenTwoValuesInIndexOrder) {
-    makeTable(QStringLiteral("dlyrates.db"),
-              {{{QStringLiteral("EmployeeRef"), FieldType::Integer},
-                {QStringLiteral("ClockingDate"), FieldType::Date},
-                {QStringLiteral("Rate1"), FieldType::Integer}},
-               {},
-               {{QStringLiteral("EmpRef"),
-                 {QStringLiteral("EmployeeRef"), QStringLiteral("ClockingDate")}}}},
-              {{7, QStringLiteral("2024-01-04"), 100},
-               {7, QStringLiteral("2024-01-02"), 200},
-               {8, QStringLiteral("2024-01-02"), 400},
-               {7, QStringLiteral("2024-01-01"), 50},
-               {7, QStringLiteral("2024-01-02"), 300},
-               {7, QStringLiteral("2024-01-05"), 600}});
-    TTable rates(session);
-    rates.SetDatabaseName(database());
-    rates.SetTableName(QStringLiteral("dlyrates.db"));
-    rates.SetIndexName(QStringLiteral("EmpRef"));
-    rates.SetReadOnly(true);
-    rates.Open();
+    openDailyRates({{7, QStringLiteral("2024-01-04"), 100},
+                    {7, QStringLiteral("2024-01-02"), 200},
+                    {8, QStringLiteral("2024-01-02"), 400},
+                    {7, QStringLiteral("2024-01-01"), 50},
+                    {7, QStringLiteral("2024-01-02"), 300},
+                    {7, QStringLiteral("2024-01-05"), 600}});
     ASSERT_TRUE(rates.FindKey({8}));
     const auto read = [&](const QVariant& employee, const QDate& low, const QDate& high) {
         QList<QVariantList> seen;
@@ -269,26 +262,13 @@ TEST_P(TableTest, ReadKeyRangeGivesTheRecordsOfOneKeyBetweenTwoValuesInIndexOrde
 // whatever their order and repeats, in index order; numbers as bounds of a date field find what
 // a file sorts there (none on a server, whose dates are text).
 TEST_P(TableTest, ReadStoredKeyRangesGivesTheRangeOfEveryKeyInIndexOrder) {
-    makeTable(QStringLiteral("dlyrates.db"),
-              {{{QStringLiteral("EmployeeRef"), FieldType::Integer},
-                {QStringLiteral("ClockingDate"), FieldType::Date},
-                {QStringLiteral("Rate1"), FieldType::Integer}},
-               {},
-               {{QStringLiteral("EmpRef"),
-                 {QStringLiteral("EmployeeRef"), QStringLiteral("ClockingDate")}}}},
-              {{9, QStringLiteral("2024-01-02"), 900},
-               {7, QStringLiteral("2024-01-04"), 100},
-               {8, QStringLiteral("2024-01-02"), 400},
-               {7, QStringLiteral("2024-01-01"), 50},
-               {7, QStringLiteral("2024-01-02"), 300},
-               {8, QStringLiteral("2024-01-09"), 800},
-               {7, QStringLiteral("2024-01-02 08:00:00"), 200}});
-    TTable rates(session);
-    rates.SetDatabaseName(database());
-    rates.SetTableName(QStringLiteral("dlyrates.db"));
-    rates.SetIndexName(QStringLiteral("EmpRef"));
-    rates.SetReadOnly(true);
-    rates.Open();
+    openDailyRates({{9, QStringLiteral("2024-01-02"), 900},
+                    {7, QStringLiteral("2024-01-04"), 100},
+                    {8, QStringLiteral("2024-01-02"), 400},
+                    {7, QStringLiteral("2024-01-01"), 50},
+                    {7, QStringLiteral("2024-01-02"), 300},
+                    {8, QStringLiteral("2024-01-09"), 800},
+                    {7, QStringLiteral("2024-01-02 08:00:00"), 200}});
     ASSERT_TRUE(rates.FindKey({9}));
     const auto read = [&](const QVariantList& keys, const QVariant& low, const QVariant& high) {
         QList<qint64> seen;
