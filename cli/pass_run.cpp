@@ -325,9 +325,11 @@ PassResult runPass(const QString& exportFile, const PassOptions& options) {
     PassConsoleSeam messages(view);
     link::PassToSageRun run({messages, view, payroll::storeConnectionFactory(), registry});
     messages.setRun(&run);
-    run.setStaleQuestion([&options](const QStringList& warnings) {
-        return confirmStaleFile(warnings, options.assumeYes);
-    });
+    run.setStaleQuestion(
+        [&options](const QStringList& warnings) {
+            return confirmStaleFile(warnings, options.assumeYes);
+        },
+        !options.assumeYes && isatty(STDIN_FILENO) == 1);
     link::RunOutcome outcome;
     {
         InterruptAsCancel interruptAsCancel;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <grp.h>
 #include <pwd.h>
@@ -86,6 +87,30 @@ QString accessProblem(const QString& path) {
                "of the users sharing it and mode 2770 (chgrp GROUP, chmod 2770), and put this "
                "user (%1) in that group")
                .arg(user);
+}
+
+QString openProblem(const QString& path, const QString& systemWords) {
+    // Below this a database cannot take even a small write, whatever it says of it.
+    constexpr qint64 kLeastFreeSpace = 1024 * 1024;
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (isHiddenByPermissions(path)) {
+        return accessProblem(path);
+    }
+    if (file.exists() && (!file.isReadable() || !file.isWritable())) {
+        return accessProblem(path);
+    }
+    if (!folder.isWritable()) {
+        return accessProblem(folder.absoluteFilePath());
+    }
+    const QStorageInfo disk(folder.absoluteFilePath());
+    if (disk.isValid() && disk.bytesAvailable() < kLeastFreeSpace) {
+        return QStringLiteral("only %1 KB are free on the disk holding %2 (%3); free space on it")
+            .arg(disk.bytesAvailable() / 1024)
+            .arg(path, systemWords);
+    }
+    return systemWords +
+           QStringLiteral("; check that the disk holding %1 is mounted for writing").arg(path);
 }
 
 bool isHiddenByPermissions(const QString& path) {

@@ -18,6 +18,11 @@ void shareLikeModel(int descriptor, const QString& path, const QString& model = 
 // on ("... belongs to user ann and group clerks with mode 0644; ...").
 QString accessProblem(const QString& path);
 
+// Why this user cannot open `path` for reading and writing, or make the files a database keeps
+// beside it: the owner, group and mode that stop them (accessProblem), or the free space left on
+// its disk; else `systemWords`, the system's own account, with what to check.
+QString openProblem(const QString& path, const QString& systemWords);
+
 // True when `path` cannot even be looked at because a folder on the way denies this user: it may
 // well be there, and "not found" would mislead.
 bool isHiddenByPermissions(const QString& path);

@@ -18,15 +18,24 @@ std::vector<LineEffect> effectsOf(const std::vector<JournalChange>& changes, Lin
         auto found = byLine.constFind(key);
         if (found == byLine.cend()) {
             found = byLine.insert(key, effects.size());
-            effects.push_back({*change.employee, change.employeeIndex, change.worksNumber,
-                               change.employeeName, change.position, change.paymentReference,
-                               change.line, change.hoursBefore, change.rateBefore,
-                               change.hoursAfter, change.rateAfter});
+            effects.push_back({*change.employee,
+                               change.employeeIndex,
+                               change.worksNumber,
+                               change.employeeName,
+                               change.position,
+                               change.paymentReference,
+                               change.line,
+                               change.hoursBefore,
+                               change.rateBefore,
+                               change.hoursAfter,
+                               change.rateAfter,
+                               {}});
         }
         LineEffect& effect = effects[found.value()];
         effect.line = change.line;
         effect.hoursAfter = change.hoursAfter;
         effect.rateAfter = change.rateAfter;
+        effect.valuesSet.emplace_back(change.hoursAfter, change.rateAfter);
     }
     return effects;
 }

@@ -2,7 +2,9 @@
 
 #include "link/posting_journal.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace quelm::link {
@@ -23,12 +25,19 @@ struct LineEffect {
     double rateBefore = 0;
     double hoursAfter = 0;
     double rateAfter = 0;
+    // Every value the run's lines set it to, in order; the last is the after value.
+    std::vector<std::pair<double, double>> valuesSet;
 
     bool holdsAfter(double hours, double rate) const {
         return hours == hoursAfter && rate == rateAfter;
     }
     bool holdsBefore(double hours, double rate) const {
         return hours == hoursBefore && rate == rateBefore;
+    }
+    // A run cut short between two lines that set one payment line leaves an earlier line's value.
+    bool holdsAnySet(double hours, double rate) const {
+        return std::find(valuesSet.cbegin(), valuesSet.cend(), std::make_pair(hours, rate)) !=
+               valuesSet.cend();
     }
 };
 

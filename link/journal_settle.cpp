@@ -11,13 +11,16 @@ namespace quelm::link {
 namespace {
 
 void settle(PostingJournal& journal, PayrollAccess& payroll, const JournalRun& run) {
-    // Under the company's run lock: a run still posting holds it, so what is read below is what
-    // that run left, not a state half way through it.
-    payroll.beginRun({});
+    // A run whose program still makes it is that program's to end (with Debug it holds no run
+    // lock of the company between employees).
+    if (journal.isLive(run.run)) {
+        return;
+    }
+    // Under the company's run lock: what is read below is not a state half way through a run.
+    WholeRun company(payroll, {});
     const std::optional<JournalRun> now = journal.run(run.run);
     if (!now || now->state != RunState::Pending) {
-        payroll.endRun();  // the run's own program finished it meanwhile
-        return;
+        return;  // settled by another program meanwhile
     }
     // A pending run's lines carry the outcome they get when it is applied.
     const std::vector<LineEffect> effects =
@@ -34,18 +37,17 @@ void settle(PostingJournal& journal, PayrollAccess& payroll, const JournalRun& r
     }
     // The restore is durable before the journal says the run was not applied.
     for (const auto& [effect, value] : held) {
-        if (!allHeld && effect->holdsAfter(value.hours, value.rate) &&
+        if (!allHeld && effect->holdsAnySet(value.hours, value.rate) &&
             !effect->holdsBefore(value.hours, value.rate)) {
             payroll.writeLine(value.employeeIndex, effect->position, effect->hoursBefore,
                               effect->rateBefore);
         }
     }
-    payroll.endRun();
-    if (allHeld) {
-        journal.finish(run.run, RunState::Applied, std::numeric_limits<int>::max(), {});
-    } else {
-        journal.finish(run.run, RunState::NotApplied, 0, {});
-    }
+    company.end();
+    // Another program settling the run at the same time comes to the same end.
+    static_cast<void>(
+        allHeld ? journal.finish(run.run, RunState::Applied, std::numeric_limits<int>::max(), {})
+                : journal.finish(run.run, RunState::NotApplied, 0, {}));
 }
 
 }  // namespace

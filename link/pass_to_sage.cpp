@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
 
 namespace quelm::link {
@@ -166,19 +167,32 @@ void PassToSageRun::runSteps(const QString& dataFile) {
 void PassToSageRun::postAndShutDown() {
     std::exception_ptr failure;
     try {
-        SetStatus(QStringLiteral("Getting Employees"));
-        BuildEmployeeList();
-        DebugMessage(QStringLiteral("Employee list built"));
-
-        SetStatus(QStringLiteral("Processing Employees"));
-        seams_.view.setProgressMaximum(CountLines());
-        if (preview_ || journalled_) {
-            plan_ = planLines();
+        bool post = !preview_;
+        QStringList accepted;
+        if (post && journalled_ && staleQuestion_ && questionWaits_) {
+            // Asked before the company is taken for writing: no other clerk waits on the answer.
+            planRun();
+            post = userTakes(outcome_.staleWarnings, accepted);
+        }
+        while (post) {
+            takeCompany();
+            // Planned again under the run lock: another clerk may have posted meanwhile.
+            planRun();
+            if (!hasUnseen(outcome_.staleWarnings, accepted)) {
+                break;
+            }
+            if (!questionWaits_) {
+                post = userTakes(outcome_.staleWarnings, accepted);
+                break;
+            }
+            payroll_.endRun();  // nothing was written: the company is not held over a question
+            post = userTakes(outcome_.staleWarnings, accepted);
         }
         if (preview_) {
+            planRun();
             outcome_.preview = previewOf(plan_);
-            outcome_.staleWarnings = staleWarnings(plan_);
-        } else if (recordRun(plan_)) {
+        } else if (post) {
+            recordRun(plan_);
             ProcessFile();
             DebugMessage(QStringLiteral("Input file processed"));
         }
@@ -190,6 +204,50 @@ void PassToSageRun::postAndShutDown() {
     DebugMessage(QStringLiteral("Shutdown complete"));
     if (failure) {
         std::rethrow_exception(failure);
+    }
+}
+
+void PassToSageRun::planRun() {
+    SetStatus(QStringLiteral("Getting Employees"));
+    BuildEmployeeList();
+    DebugMessage(QStringLiteral("Employee list built"));
+
+    SetStatus(QStringLiteral("Processing Employees"));
+    seams_.view.setProgressMaximum(CountLines());
+    if (preview_ || journalled_) {
+        plan_ = planLines();
+        outcome_.staleWarnings = staleWarnings(plan_);
+    }
+}
+
+bool PassToSageRun::hasUnseen(const QStringList& warnings, const QStringList& seen) {
+    return std::any_of(warnings.cbegin(), warnings.cend(),
+                       [&seen](const QString& warning) { return !seen.contains(warning); });
+}
+
+bool PassToSageRun::userTakes(const QStringList& warnings, QStringList& accepted) {
+    if (!staleQuestion_ || !hasUnseen(warnings, accepted)) {
+        return true;
+    }
+    if (!staleQuestion_(warnings)) {
+        outcome_.declined = true;
+        return false;
+    }
+    accepted = warnings;
+    return true;
+}
+
+void PassToSageRun::takeCompany() {
+    // With Debug each step waits for the user: a run left waiting must not hold the company,
+    // so every employee is then made durable on its own.
+    if (debug_) {
+        return;
+    }
+    try {
+        payroll_.beginRun(
+            [this] { SetStatus(QStringLiteral("Waiting for another program to finish posting")); });
+    } catch (const Error& error) {
+        throw Error(connectFailureText(error.text()));
     }
 }
 
@@ -233,28 +291,12 @@ void PassToSageRun::Connect() {
     try {
         payroll_.createConnection();
         payroll_.ConnectToDB(databasePath_, userName_, password_);
-        // With Debug each step waits for the user: a run left waiting must not hold the company,
-        // so every employee is then made durable on its own.
     } catch (const Error& error) {
         throw Error(connectFailureText(error.text()));
-    }
-    if (preview_) {
-        return;
     }
     // A run cut short earlier is settled before this one reads anything.
-    if (journalled_) {
+    if (!preview_ && journalled_) {
         settlePendingRuns(*journal_, payroll_);
-    }
-    try {
-        // With Debug each step waits for the user: a run left waiting must not hold the company,
-        // so every employee is then made durable on its own.
-        if (!debug_) {
-            payroll_.beginRun([this] {
-                SetStatus(QStringLiteral("Waiting for another program to finish posting"));
-            });
-        }
-    } catch (const Error& error) {
-        throw Error(connectFailureText(error.text()));
     }
 }
 

@@ -77,7 +77,12 @@ public:
     // The same run up to posting, reading the company only: the outcome's preview says what each
     // line would do. Nothing is stored and nothing is held longer than a read.
     RunOutcome PreviewHours(const QString& dataFile);
-    void setStaleQuestion(StaleQuestion question) { staleQuestion_ = std::move(question); }
+    // `waitsForAnswer`: the question waits for a person, so it is asked without holding the
+    // company; otherwise (a script's yes) it is answered at once, under the run lock.
+    void setStaleQuestion(StaleQuestion question, bool waitsForAnswer) {
+        staleQuestion_ = std::move(question);
+        questionWaits_ = waitsForAnswer;
+    }
     // Posts without working out the before values and without recording the run: only for
     // measuring what the journal costs (bench/pass_hours_bench); no program posts this way.
     void leaveOutJournalForMeasuring() { journalled_ = false; }
@@ -93,6 +98,14 @@ private:
     void FormCreate();
     void runSteps(const QString& dataFile);
     void postAndShutDown();
+    // Reads the employees and plans every line as the company stands now, with its warnings.
+    void planRun();
+    // Takes the company for this run's writes (not with Debug: see takeCompany).
+    void takeCompany();
+    static bool hasUnseen(const QStringList& warnings, const QStringList& seen);
+    // True when the run goes on: no warning the user was not asked about, no one to ask, or the
+    // user said yes (the warnings are then taken).
+    bool userTakes(const QStringList& warnings, QStringList& accepted);
     bool ReadSettings();
     void readInputFile();
     // Size, last write and SHA-256 of the export file, for the journal.
@@ -110,8 +123,8 @@ private:
     std::vector<JournalChange> planLines();
     RunPreview previewOf(const std::vector<JournalChange>& plan);
     QStringList staleWarnings(const std::vector<JournalChange>& plan) const;
-    // Records the plan in the journal as a pending run; false when the user declined.
-    bool recordRun(const std::vector<JournalChange>& plan);
+    // Records the plan in the journal as a pending run, with its warnings.
+    void recordRun(const std::vector<JournalChange>& plan);
     void finishJournal(RunState state);
     void endPosting();
     void Shutdown();
@@ -138,6 +151,7 @@ private:
     bool preview_ = false;
     bool journalled_ = true;
     StaleQuestion staleQuestion_;
+    bool questionWaits_ = false;
     std::unique_ptr<PostingJournal> journal_;
     QDateTime started_;
     std::int64_t fileSize_ = 0;

@@ -5,7 +5,6 @@
 #include "common/error.h"
 #include "link/journal_effects.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -14,24 +13,9 @@
 #include <cmath>
 #include <utility>
 
-#include <pwd.h>
-#include <unistd.h>
-
 namespace quelm::link {
 
 namespace {
-
-QString systemUser() {
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry != nullptr) {
-        return QString::fromLocal8Bit(entry->pw_name);
-    }
-    return QString::number(::geteuid());
-}
-
-QString programName() {
-    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    return program.isEmpty() ? QCoreApplication::applicationName() : program;
-}
 
 QString number(double value) {
     return QString::number(value, 'g', 15);
@@ -142,6 +126,7 @@ QStringList PassToSageRun::staleWarnings(const std::vector<JournalChange>& plan)
     for (auto& [run, change] : journal_->appliedChangesSince(fileWritten_)) {
         laterSet.insert(qMakePair(change.employee.value_or(0), change.position), {run, change});
     }
+    QHash<std::int64_t, QString> fileOfRun;  // read once a run: a file has many lines
     for (const JournalChange& change : plan) {
         if (change.outcome != LineOutcome::Pending) {
             continue;
@@ -151,8 +136,12 @@ QStringList PassToSageRun::staleWarnings(const std::vector<JournalChange>& plan)
             continue;
         }
         const JournalChange& set = later->second;
-        if (journal_->run(later->first)->sha256 == sha256_ ||
-            set.hoursAfter != change.hoursBefore || set.rateAfter != change.rateBefore) {
+        auto file = fileOfRun.constFind(later->first);
+        if (file == fileOfRun.cend()) {
+            file = fileOfRun.insert(later->first, journal_->run(later->first)->sha256);
+        }
+        if (file.value() == sha256_ || set.hoursAfter != change.hoursBefore ||
+            set.rateAfter != change.rateBefore) {
             continue;
         }
         warnings.append(QStringLiteral("Warning: line %1 would replace the %2 hours of payment "
@@ -167,26 +156,17 @@ QStringList PassToSageRun::staleWarnings(const std::vector<JournalChange>& plan)
     return warnings;
 }
 
-bool PassToSageRun::recordRun(const std::vector<JournalChange>& plan) {
-    outcome_.staleWarnings = staleWarnings(plan);
-    if (!outcome_.staleWarnings.isEmpty() && staleQuestion_ &&
-        !staleQuestion_(outcome_.staleWarnings)) {
-        outcome_.declined = true;
-        return false;
+void PassToSageRun::recordRun(const std::vector<JournalChange>& plan) {
+    if (!journalled_) {
+        return;
     }
-    JournalRun run;
+    JournalRun run = runStartedNow(userName_);
     run.started = started_;
-    run.systemUser = systemUser();
-    run.payrollUser = userName_;
-    run.program = programName();
     run.file = QFileInfo(dataFile_).absoluteFilePath();
     run.fileSize = fileSize_;
     run.sha256 = sha256_;
     run.warnings = outcome_.staleWarnings;
-    if (journalled_) {
-        outcome_.journalRun = journal_->recordPending(run, plan);
-    }
-    return true;
+    outcome_.journalRun = journal_->recordPending(run, plan);
 }
 
 void PassToSageRun::finishJournal(RunState state) {
@@ -195,13 +175,15 @@ void PassToSageRun::finishJournal(RunState state) {
     }
     if (state == RunState::NotApplied) {
         try {
-            journal_->finish(outcome_.journalRun, state, 0, {});
+            static_cast<void>(journal_->finish(outcome_.journalRun, state, 0, {}));
         } catch (const Error&) {
             // Still pending: the next opening finds the company as before the run and says so.
         }
         return;
     }
-    journal_->finish(outcome_.journalRun, state, outcome_.linesProcessed, refusedAtPosting_);
+    if (!journal_->finish(outcome_.journalRun, state, outcome_.linesProcessed, refusedAtPosting_)) {
+        throw Error(journal_->noLongerPendingText(outcome_.journalRun));
+    }
 }
 
 }  // namespace quelm::link

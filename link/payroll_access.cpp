@@ -5,6 +5,8 @@
 
 #include <QScopeGuard>
 
+#include <utility>
+
 namespace quelm::link {
 
 using payroll::failed;
@@ -65,6 +67,34 @@ void PayrollAccess::endRun() {
     if (connection_) {
         connection_->EndRun();
     }
+}
+
+void PayrollAccess::abortRun() noexcept {
+    if (!connection_) {
+        return;
+    }
+    try {
+        connection_->AbortRun();
+        dropUnstoredWrites();
+    } catch (...) {
+        // Nothing was made durable; closing the connection drops the rest.
+    }
+}
+
+WholeRun::WholeRun(PayrollAccess& payroll, const std::function<void()>& waiting)
+    : payroll_(&payroll) {
+    payroll.beginRun(waiting);
+}
+
+WholeRun::~WholeRun() {
+    if (payroll_ != nullptr) {
+        payroll_->abortRun();
+    }
+}
+
+void WholeRun::end() {
+    PayrollAccess* payroll = std::exchange(payroll_, nullptr);
+    payroll->endRun();
 }
 
 bool PayrollAccess::hasEmployees() {

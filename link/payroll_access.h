@@ -33,6 +33,23 @@ struct PaymentSlot {
 // is named when the failure is exactly the payroll's text for it.
 QString connectFailureText(const QString& failure);
 
+class PayrollAccess;
+
+// A run of the company that happens whole or not at all: begun with the object, made durable by
+// end(), dropped when the object goes without it (a failure half way).
+class WholeRun {
+public:
+    WholeRun(PayrollAccess& payroll, const std::function<void()>& waiting);
+    ~WholeRun();
+    WholeRun(const WholeRun&) = delete;
+    WholeRun& operator=(const WholeRun&) = delete;
+
+    void end();
+
+private:
+    PayrollAccess* payroll_;
+};
+
 class PayrollAccess {
 public:
     explicit PayrollAccess(payroll::ConnectionFactory factory);
@@ -54,6 +71,8 @@ public:
     void beginRun(const std::function<void()>& waiting);
     // Makes what the run posted durable; nothing to do outside a run.
     void endRun();
+    // Drops what the run posted, where the payroll offers runs; nothing to do outside a run.
+    void abortRun() noexcept;
 
     bool hasEmployees();
     void FirstEmployee();

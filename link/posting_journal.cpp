@@ -1,62 +1,21 @@
 #include "link/posting_journal.h"
 
 #include "common/error.h"
-#include "common/shared_file_mode.h"
+#include "platform/file_lock/byte_range_lock_file.h"
 #include "platform/sqlite/sqlite_connection.h"
 #include "platform/sqlite/sqlite_error.h"
 #include "platform/sqlite/sqlite_statement.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace quelm::link {
 
 namespace {
-
-// Marks the file as a posting journal ("QPJL") and gives the layout's version. Version 1 recorded
-// a pending run's lines as 'pending' and rewrote every line when the run ended; version 2 records
-// them with the outcome they get when the run is applied, so that ending a run rewrites only the
-// lines that did not get it.
-constexpr std::int64_t kApplicationId = 0x51504a4c;
-constexpr std::int64_t kLayoutVersion = 2;
-
-const QString kSchema = QStringLiteral(R"sql(
-CREATE TABLE journal(
-    company TEXT NOT NULL);
-CREATE TABLE runs(
-    run INTEGER PRIMARY KEY,
-    state TEXT NOT NULL CHECK(state IN ('pending', 'applied', 'not applied', 'undone')),
-    undoes INTEGER REFERENCES runs(run),
-    started TEXT NOT NULL,
-    ended TEXT,
-    system_user TEXT NOT NULL,
-    payroll_user TEXT NOT NULL,
-    program TEXT NOT NULL,
-    file TEXT NOT NULL,
-    file_size INTEGER NOT NULL,
-    sha256 TEXT NOT NULL,
-    warnings TEXT NOT NULL);
-CREATE TABLE changes(
-    run INTEGER NOT NULL REFERENCES runs(run),
-    line INTEGER NOT NULL,
-    works_number TEXT NOT NULL,
-    employee INTEGER,
-    employee_index INTEGER NOT NULL,
-    employee_name TEXT NOT NULL,
-    position INTEGER NOT NULL,
-    payment_reference INTEGER NOT NULL,
-    hours_before REAL NOT NULL,
-    hours_after REAL NOT NULL,
-    rate_before REAL NOT NULL,
-    rate_after REAL NOT NULL,
-    outcome TEXT NOT NULL CHECK(outcome IN ('pending', 'posted', 'refused', 'not posted')),
-    refusal TEXT NOT NULL,
-    PRIMARY KEY(run, line)) WITHOUT ROWID;
-)sql");
 
 const QString kRunColumns = QStringLiteral(
     "run, state, undoes, started, ended, system_user, payroll_user, program, file, file_size, "
@@ -179,12 +138,28 @@ void bindLine(SqliteStatement& insert, int first, std::int64_t run, const Journa
     }
 }
 
-std::int64_t pragmaValue(const SqliteConnection& connection, const QString& sql) {
-    SqliteStatement statement(connection, sql);
-    return statement.step() ? statement.integer(0) : 0;
+QString systemUser() {
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry != nullptr) {
+        return QString::fromLocal8Bit(entry->pw_name);
+    }
+    return QString::number(::geteuid());
+}
+
+QString programName() {
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return program.isEmpty() ? QCoreApplication::applicationName() : program;
 }
 
 }  // namespace
+
+JournalRun runStartedNow(const QString& payrollUser) {
+    JournalRun run;
+    run.started = QDateTime::currentDateTimeUtc();
+    run.systemUser = systemUser();
+    run.payrollUser = payrollUser;
+    run.program = programName();
+    return run;
+}
 
 QString runStateName(RunState state) {
     return kStateNames[static_cast<int>(state)];
@@ -194,149 +169,9 @@ QString lineOutcomeName(LineOutcome outcome) {
     return kOutcomeNames[static_cast<int>(outcome)];
 }
 
-QString PostingJournal::pathFor(const QString& company) {
-    return company + QStringLiteral(".postings");
-}
-
-QString PostingJournal::keepAside(const QString& company) {
-    const QString path = pathFor(company);
-    if (!QFileInfo::exists(path)) {
-        return {};
-    }
-    const QString aside =
-        path + QLatin1Char('.') +
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
-    if (!QFile::rename(path, aside)) {
-        throw Error(QStringLiteral("Cannot rename the posting journal %1 to %2; move it aside by "
-                                   "hand so that the new company starts a journal of its own")
-                        .arg(path, aside));
-    }
-    // A transaction cut short travels with its file, or the file would be read without it.
-    const QString hot = path + QStringLiteral("-journal");
-    if (QFileInfo::exists(hot) && !QFile::rename(hot, aside + QStringLiteral("-journal"))) {
-        throw Error(
-            QStringLiteral("Cannot rename %1 beside %2; move it there by hand").arg(hot, aside));
-    }
-    return aside;
-}
-
-std::unique_ptr<PostingJournal> PostingJournal::open(const QString& company) {
-    return openAt(company, true);
-}
-
-std::unique_ptr<PostingJournal> PostingJournal::openIfPresent(const QString& company) {
-    if (!QFileInfo::exists(pathFor(company))) {
-        return nullptr;
-    }
-    return openAt(company, false);
-}
-
-PostingJournal::PostingJournal(QString path, std::unique_ptr<SqliteConnection> connection)
-    : path_(std::move(path)), connection_(std::move(connection)) {}
-
-PostingJournal::~PostingJournal() = default;
-
-std::unique_ptr<PostingJournal> PostingJournal::openAt(const QString& company, bool create) {
-    const QString path = pathFor(company);
-    const QFileInfo file(path);
-    const bool existed = file.exists();
-    if (existed && !file.isFile()) {
-        throw Error(QStringLiteral("The posting journal %1 is not a regular file; nothing was "
-                                   "posted. Move it aside so that a new journal can be made")
-                        .arg(path));
-    }
-    std::unique_ptr<SqliteConnection> connection;
-    try {
-        connection = std::make_unique<SqliteConnection>(
-            path, create ? SqliteConnection::Mode::Create : SqliteConnection::Mode::ReadWrite,
-            std::chrono::seconds(30));
-    } catch (const SqliteError& error) {
-        throw Error(QStringLiteral("Cannot open or create the posting journal %1 (%2); nothing "
-                                   "was posted. Make its folder writable, or free space on the "
-                                   "disk, and run again")
-                        .arg(path, error.message()));
-    }
-    std::unique_ptr<PostingJournal> journal(new PostingJournal(path, std::move(connection)));
-    journal->checkOrCreate(company);
-    if (!existed) {
-        // Made by one clerk, written by every clerk who posts to the company.
-        const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (descriptor >= 0) {
-            shareLikeModel(descriptor, path, company);
-            ::close(descriptor);
-        }
-    }
-    return journal;
-}
-
-void PostingJournal::fail(const QString& what, const QString& todo) const {
-    throw Error(
-        QStringLiteral("The posting journal %1 %2; nothing was posted. %3").arg(path_, what, todo));
-}
-
-void PostingJournal::checkOrCreate(const QString& company) {
-    const QString moveAside = QStringLiteral(
-        "Move it aside (a new journal is then started) or put back this company's own journal");
-    const QString companyName = QFileInfo(company).fileName();
-    try {
-        // Rollback journal with full sync: a commit is on disk when it returns, and the file
-        // stands alone, without companions, when it is copied or backed up.
-        connection_->executeScript(
-            QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL"));
-        connection_->executeScript(QStringLiteral("BEGIN IMMEDIATE"));
-        const std::int64_t application =
-            pragmaValue(*connection_, QStringLiteral("PRAGMA application_id"));
-        const std::int64_t version =
-            pragmaValue(*connection_, QStringLiteral("PRAGMA user_version"));
-        const std::int64_t tables =
-            pragmaValue(*connection_, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
-        if (application == 0 && version == 0 && tables == 0) {
-            connection_->executeScript(kSchema);
-            connection_->execute(QStringLiteral("INSERT INTO journal(company) VALUES (?1)"),
-                                 {companyName});
-            connection_->executeScript(
-                QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2")
-                    .arg(kApplicationId)
-                    .arg(kLayoutVersion));
-        }
-        connection_->executeScript(QStringLiteral("COMMIT"));
-        if (application != 0 && application != kApplicationId) {
-            fail(QStringLiteral("is not a posting journal"), moveAside);
-        }
-        if (version > kLayoutVersion) {
-            fail(QStringLiteral("was written by a newer version of this system"),
-                 QStringLiteral("Post with that version, or move the journal aside"));
-        }
-        if (application == 0 && tables != 0) {
-            fail(QStringLiteral("is not a posting journal"), moveAside);
-        }
-        SqliteStatement owner(*connection_, QStringLiteral("SELECT company FROM journal"));
-        const QString recorded = owner.step() ? owner.text(0) : QString();
-        if (recorded != companyName) {
-            fail(QStringLiteral("belongs to another company (%1)").arg(recorded), moveAside);
-        }
-        if (version == 1) {
-            // Only the lines of runs still pending are 'pending': they get the outcome that
-            // version 2 records for them. Done twice by two programs, it ends the same.
-            connection_->executeScript(
-                QStringLiteral("BEGIN IMMEDIATE; UPDATE changes SET outcome = 'posted' WHERE "
-                               "outcome = 'pending'; PRAGMA user_version = %1; COMMIT")
-                    .arg(kLayoutVersion));
-        }
-    } catch (const SqliteError& error) {
-        connection_->rollback();
-        // SQLITE_CORRUPT and SQLITE_NOTADB: damaged, or some other file.
-        if (error.primaryCode() == 11 || error.primaryCode() == 26) {
-            fail(QStringLiteral("is corrupt or not a posting journal (%1)").arg(error.message()),
-                 moveAside);
-        }
-        fail(QStringLiteral("cannot be read or written (%1)").arg(error.message()),
-             QStringLiteral("If it is damaged, move it aside; otherwise make it writable"));
-    }
-}
-
 std::int64_t PostingJournal::recordPending(JournalRun run,
                                            const std::vector<JournalChange>& changes) {
+    std::int64_t number = 0;
     try {
         connection_->executeScript(QStringLiteral("BEGIN IMMEDIATE"));
         connection_->execute(
@@ -346,7 +181,14 @@ std::int64_t PostingJournal::recordPending(JournalRun run,
             {run.undoes == 0 ? QVariant() : QVariant(qint64{run.undoes}), timeText(run.started),
              run.systemUser, run.payrollUser, run.program, run.file, qint64{run.fileSize},
              run.sha256, run.warnings.join(QLatin1Char('\n'))});
-        const std::int64_t number = connection_->lastInsertRowid();
+        number = connection_->lastInsertRowid();
+        // Held before the record commits: no one sees this run pending without its holder.
+        if (!runLocks().tryLock(number, ByteRangeLockFile::LockMode::Exclusive)) {
+            throw Error(QStringLiteral("Cannot lock run %1 in %2; nothing was posted. Run again")
+                            .arg(number)
+                            .arg(runLocks().path()));
+        }
+        ownRuns_.insert(number);
         SqliteStatement batch(*connection_, insertLinesSql(kLinesPerInsert));
         SqliteStatement single(*connection_, insertLinesSql(1));
         std::size_t next = 0;
@@ -363,11 +205,38 @@ std::int64_t PostingJournal::recordPending(JournalRun run,
         }
         connection_->executeScript(QStringLiteral("COMMIT"));
         return number;
-    } catch (const SqliteError& error) {
+    } catch (...) {
         connection_->rollback();
-        fail(QStringLiteral("cannot be written (%1)").arg(error.message()),
-             QStringLiteral("Make it writable or free space on the disk, and run again"));
+        release(number);
+        try {
+            throw;
+        } catch (const SqliteError& error) {
+            fail(QStringLiteral("cannot be written (%1)").arg(error.message()),
+                 QStringLiteral("Make it writable or free space on the disk, and run again"));
+        }
     }
+}
+
+void PostingJournal::release(std::int64_t run) noexcept {
+    if (ownRuns_.remove(run) && runLocks_) {
+        runLocks_->unlock(run);
+    }
+}
+
+bool PostingJournal::isLive(std::int64_t run) const {
+    if (ownRuns_.contains(run)) {
+        return true;
+    }
+    // Programs make the lock file before they record a run: without it no one holds one.
+    if (!runLocks_ && !QFileInfo::exists(path_ + QStringLiteral(".lck"))) {
+        return false;
+    }
+    ByteRangeLockFile& locks = runLocks();
+    if (!locks.tryLock(run, ByteRangeLockFile::LockMode::Shared)) {
+        return true;
+    }
+    locks.unlock(run);
+    return false;
 }
 
 void PostingJournal::setState(std::int64_t run, RunState state) {
@@ -375,14 +244,32 @@ void PostingJournal::setState(std::int64_t run, RunState state) {
                          {qint64{run}, runStateName(state)});
 }
 
-void PostingJournal::finish(std::int64_t run, RunState state, int linesProcessed,
+void PostingJournal::setChainState(std::int64_t run, RunState state) {
+    // An undo in force takes its run back; an undo taken back puts its run back in force.
+    for (std::optional<JournalRun> next = this->run(run); next;) {
+        setState(next->run, state);
+        if (next->undoes == 0) {
+            break;
+        }
+        state = state == RunState::Applied ? RunState::Undone : RunState::Applied;
+        next = this->run(next->undoes);
+    }
+}
+
+bool PostingJournal::finish(std::int64_t run, RunState state, int linesProcessed,
                             const QHash<int, QString>& refusedAtPosting) {
     const QVariant number = qint64{run};
     try {
         connection_->executeScript(QStringLiteral("BEGIN IMMEDIATE"));
         connection_->execute(
-            QStringLiteral("UPDATE runs SET state = ?2, ended = ?3 WHERE run = ?1"),
+            QStringLiteral("UPDATE runs SET state = ?2, ended = ?3 WHERE run = "
+                           "?1 AND state = 'pending'"),
             {number, runStateName(state), timeText(QDateTime::currentDateTimeUtc())});
+        if (connection_->changes() == 0) {
+            connection_->rollback();
+            release(run);
+            return false;
+        }
         if (state == RunState::Applied) {
             for (auto refused = refusedAtPosting.cbegin(); refused != refusedAtPosting.cend();
                  ++refused) {
@@ -395,14 +282,8 @@ void PostingJournal::finish(std::int64_t run, RunState state, int linesProcessed
                                                 "WHERE run = ?1 AND line > ?2 AND "
                                                 "outcome = 'posted'"),
                                  {number, linesProcessed});
-            // An undo takes its run back; an undo undone puts its run back in force.
-            if (const std::optional<JournalRun> undone = this->run(run);
-                undone && undone->undoes != 0) {
-                const std::optional<JournalRun> target = this->run(undone->undoes);
-                setState(undone->undoes, RunState::Undone);
-                if (target && target->undoes != 0) {
-                    setState(target->undoes, RunState::Applied);
-                }
+            if (const std::optional<JournalRun> undo = this->run(run); undo && undo->undoes != 0) {
+                setChainState(undo->undoes, RunState::Undone);
             }
         } else {
             connection_->execute(QStringLiteral("UPDATE changes SET outcome = 'not posted' WHERE "
@@ -412,12 +293,30 @@ void PostingJournal::finish(std::int64_t run, RunState state, int linesProcessed
         connection_->executeScript(QStringLiteral("COMMIT"));
     } catch (const SqliteError& error) {
         connection_->rollback();
+        if (state == RunState::Applied) {
+            throw Error(QStringLiteral("Run %3 was stored in the payroll company, but the posting "
+                                       "journal %1 cannot be written (%2): the run stays pending "
+                                       "there and is recorded as applied when the journal is next "
+                                       "opened (history, pass or undo)")
+                            .arg(path_, error.message())
+                            .arg(run));
+        }
         throw Error(QStringLiteral("The posting journal %1 cannot be written (%2); run %3 stays "
                                    "pending and is settled against the company when the journal "
                                    "is next opened")
                         .arg(path_, error.message())
                         .arg(run));
     }
+    release(run);
+    return true;
+}
+
+QString PostingJournal::noLongerPendingText(std::int64_t run) const {
+    return QStringLiteral(
+               "Run %1 of the posting journal %2 was no longer pending when it ended; "
+               "`quelm-payroll history %1` shows what the journal holds")
+        .arg(run)
+        .arg(path_);
 }
 
 std::vector<JournalRun> PostingJournal::selectRuns(const QString& where,
@@ -454,8 +353,18 @@ std::optional<JournalRun> PostingJournal::run(std::int64_t run) const {
 }
 
 std::vector<JournalRun> PostingJournal::appliedRunsOfFile(const QString& sha256) const {
-    return selectRuns(QStringLiteral("WHERE state = 'applied' AND sha256 = ?1 ORDER BY run"),
-                      {sha256});
+    return selectRuns(
+        QStringLiteral("WHERE state = 'applied' AND undoes IS NULL AND sha256 = ?1 ORDER BY run"),
+        {sha256});
+}
+
+std::optional<JournalRun> PostingJournal::pendingUndoOf(std::int64_t run) const {
+    std::vector<JournalRun> found =
+        selectRuns(QStringLiteral("WHERE state = 'pending' AND undoes = ?1"), {qint64{run}});
+    if (found.empty()) {
+        return std::nullopt;
+    }
+    return found.front();
 }
 
 std::vector<JournalChange> PostingJournal::changes(std::int64_t run) const {

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -11,8 +12,9 @@
 #include <vector>
 
 namespace quelm {
+class ByteRangeLockFile;
 class SqliteConnection;
-}
+}  // namespace quelm
 
 namespace quelm::link {
 
@@ -67,12 +69,19 @@ struct JournalRun {
     int lines = 0;         // lines recorded (filled when read)
 };
 
+// A run this program starts now for the payroll user: when, the system user and the program.
+JournalRun runStartedNow(const QString& payrollUser);
+
 // The posting journal of one payroll company: an SQLite file beside the company
 // (docs/posting-journal.md). Failures throw quelm::Error naming the file and what to do.
 class PostingJournal {
 public:
-    // "payroll.mdb" keeps its journal in "payroll.mdb.postings".
+    // "payroll.mdb" keeps its journal in "payroll.mdb.postings", beside the real file: a company
+    // reached through a symbolic link has the same journal as through its own name.
     static QString pathFor(const QString& company);
+    // The lock file beside the journal whose bytes stand for its runs: a program holds its run's
+    // byte from recording the run until it ends it, so no one settles a run still being made.
+    static QString runLocksPathFor(const QString& company);
 
     // Renames the journal of a company being replaced by a new one to "<journal>.<UTC time>",
     // so that the new company starts a journal of its own and the old runs stay readable.
@@ -92,14 +101,22 @@ public:
 
     const QString& path() const { return path_; }
 
-    // Records a run as pending with all its lines, durably, and returns its number.
+    // Records a run as pending with all its lines, durably, and returns its number. This
+    // program holds the run (see isLive) until finish, or until the journal object goes.
     std::int64_t recordPending(JournalRun run, const std::vector<JournalChange>& changes);
     // Ends a pending run, durably and in one step: applied, the lines up to `linesProcessed` (in
     // file order) not refused at posting stay posted and the later ones become not posted; not
     // applied, none is posted. Only the lines whose outcome changes are written. An applied undo
-    // marks the run it takes back undone (and an undone undo's run applied).
-    void finish(std::int64_t run, RunState state, int linesProcessed,
-                const QHash<int, QString>& refusedAtPosting);
+    // marks the run it takes back undone, and so on down a chain of undos: an undone undo puts
+    // its run back in force, which takes back the run that one undid, and so on.
+    // False, changing nothing, when the run was no longer pending (another program settled it).
+    [[nodiscard]] bool finish(std::int64_t run, RunState state, int linesProcessed,
+                              const QHash<int, QString>& refusedAtPosting);
+    // The text for a run that `finish` found no longer pending.
+    QString noLongerPendingText(std::int64_t run) const;
+    // True while a program (this one included) is still making the pending run: it must not be
+    // settled. A run left pending by a program that ended is not live.
+    bool isLive(std::int64_t run) const;
 
     // Newest first.
     std::vector<JournalRun> runs() const;
@@ -111,19 +128,33 @@ public:
     // Posted changes of applied runs started after `since`, oldest run first.
     std::vector<std::pair<std::int64_t, JournalChange>> appliedChangesSince(
         const QDateTime& since) const;
-    // The applied runs that posted a file with this SHA-256, oldest first.
+    // The applied runs that posted a file with this SHA-256, oldest first (undos, which carry
+    // their run's file, are not among them).
     std::vector<JournalRun> appliedRunsOfFile(const QString& sha256) const;
+    // A pending undo of `run`, if there is one: the run is being taken back.
+    std::optional<JournalRun> pendingUndoOf(std::int64_t run) const;
 
 private:
-    PostingJournal(QString path, std::unique_ptr<SqliteConnection> connection);
+    PostingJournal(QString path, QString company, std::unique_ptr<SqliteConnection> connection);
     static std::unique_ptr<PostingJournal> openAt(const QString& company, bool create);
-    void checkOrCreate(const QString& company);
+    // Makes the journal in a new file beside `path` and moves it into place in one step, so that
+    // a journal is never seen half made; a journal another program made meanwhile is kept.
+    static void create(const QString& path, const QString& company);
+    void check(const QString& company);
     void setState(std::int64_t run, RunState state);
+    // Gives the run the state, and the runs down its chain of undos theirs.
+    void setChainState(std::int64_t run, RunState state);
+    ByteRangeLockFile& runLocks() const;
+    // Ends this program's hold of the run.
+    void release(std::int64_t run) noexcept;
     std::vector<JournalRun> selectRuns(const QString& where, const QVariantList& values) const;
     [[noreturn]] void fail(const QString& what, const QString& todo) const;
 
     QString path_;
+    QString company_;
     std::unique_ptr<SqliteConnection> connection_;
+    mutable std::unique_ptr<ByteRangeLockFile> runLocks_;
+    QSet<std::int64_t> ownRuns_;  // pending runs this object recorded and holds
 };
 
 }  // namespace quelm::link

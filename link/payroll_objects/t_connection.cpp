@@ -76,6 +76,12 @@ void TConnection::EndRun() {
     }
 }
 
+void TConnection::AbortRun() {
+    if (auto* scope = dynamic_cast<IRunScope*>(connection_.get())) {
+        check(scope->AbortRun());
+    }
+}
+
 LastErrorDetails TConnection::readLastError() {
     const std::shared_ptr<ILastError> lastError = GetLastError();
     LastErrorDetails details;

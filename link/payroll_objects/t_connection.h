@@ -45,6 +45,8 @@ public:
     bool BeginRun(const std::function<void()>& waiting);
     // Makes the run's postings durable; nothing to do without an open run.
     void EndRun();
+    // Drops the run's updates (see run_scope.h); without a run scope every update stays stored.
+    void AbortRun();
 
     // GetLastError, then its Code and Text; each failure throws like check().
     LastErrorDetails readLastError();

@@ -24,6 +24,9 @@ public:
     // Makes every update since BeginRun durable at once and frees the company; nothing to do
     // outside a run.
     virtual Status EndRun() = 0;
+    // Drops every update since BeginRun and frees the company: for a run that must happen whole
+    // or not at all. Nothing to do outside a run.
+    virtual Status AbortRun() = 0;
 };
 
 }  // namespace quelm::payroll

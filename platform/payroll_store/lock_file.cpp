@@ -3,6 +3,8 @@
 #include "platform/payroll_objects/status_codes.h"
 #include "platform/payroll_store/store_failure.h"
 
+#include <QFileInfo>
+
 namespace quelm::payroll {
 
 namespace {
@@ -30,7 +32,9 @@ ByteRangeLockFile openLockFile(const QString& companyPath) {
 LockFile::LockFile(const QString& companyPath) : file_(openLockFile(companyPath)) {}
 
 QString LockFile::pathFor(const QString& companyPath) {
-    return companyPath + QStringLiteral(".lck");
+    // Beside the real file: every name the company is reached by shares its locks.
+    const QString real = QFileInfo(companyPath).canonicalFilePath();
+    return (real.isEmpty() ? companyPath : real) + QStringLiteral(".lck");
 }
 
 bool LockFile::lockCompanyShared() {

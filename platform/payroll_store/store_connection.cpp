@@ -80,6 +80,14 @@ public:
         });
     }
 
+    Status AbortRun() override {
+        return core_->run("IRunScope.AbortRun", [&] {
+            if (session_) {
+                session_->abortRun();
+            }
+        });
+    }
+
     Status GetCompany(std::shared_ptr<ICompany>* company) override {
         return core_->run("IConnection.GetCompany", [&] {
             outValue(company) = std::make_shared<StoreCompany>(openSession());

@@ -1,5 +1,6 @@
 #include "platform/payroll_store/store_database.h"
 
+#include "common/shared_file_mode.h"
 #include "platform/payroll_objects/status_codes.h"
 #include "platform/payroll_store/lock_file.h"
 #include "platform/payroll_store/store_failure.h"
@@ -88,9 +89,19 @@ void StoreDatabase::checkStillAtItsPath() const {
 }
 
 std::unique_ptr<StoreDatabase> StoreDatabase::openExisting(const QString& path) {
+    if (!path.isEmpty() && isHiddenByPermissions(path)) {
+        throw StoreFailure(kAccessDenied,
+                           QStringLiteral("The payroll company %1 cannot be reached: %2")
+                               .arg(path, accessProblem(path)));
+    }
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         throw StoreFailure(kFileNotFound,
                            QStringLiteral("The payroll company %1 does not exist").arg(path));
+    }
+    if (!QFileInfo(path).isReadable()) {
+        throw StoreFailure(kAccessDenied,
+                           QStringLiteral("The payroll company %1 cannot be read: %2")
+                               .arg(path, accessProblem(path)));
     }
     if (!looksLikeDatabase(path)) {
         throw StoreFailure(kUnspecifiedError,
@@ -130,9 +141,16 @@ void StoreDatabase::checkIsCompany() {
     try {
         applicationId = pragmaValue(connection_, QStringLiteral("PRAGMA application_id"));
     } catch (const SqliteError& error) {
-        // A busy company is still a company; anything else unreadable is not one.
+        // A busy company is still a company; one that cannot be opened is not told apart from
+        // one that is not a company: why it cannot is said. SQLITE_CORRUPT and SQLITE_NOTADB:
+        // damaged, or some other file.
         if (error.isBusy()) {
             throw;
+        }
+        if (error.primaryCode() != 11 && error.primaryCode() != 26) {
+            throw StoreFailure(kAccessDenied,
+                               QStringLiteral("The payroll company %1 cannot be opened: %2")
+                                   .arg(path_, openProblem(path_, error.message())));
         }
     }
     if (applicationId != kApplicationId) {

@@ -252,6 +252,15 @@ void StoreSession::endRun() {
     });
 }
 
+void StoreSession::abortRun() noexcept {
+    if (!inRun_) {
+        return;
+    }
+    inRun_ = false;
+    runValues_.reset();
+    connection().rollback();
+}
+
 void StoreSession::beginWriting(const std::function<void()>& waiting) {
     const auto start = std::chrono::steady_clock::now();
     bool told = false;

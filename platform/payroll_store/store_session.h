@@ -95,6 +95,8 @@ public:
     // another program's run has to be waited for.
     void beginRun(const std::function<void()>& waiting);
     void endRun();
+    // Drops what the run stored; nothing to do outside a run.
+    void abortRun() noexcept;
     bool inRun() const { return inRun_; }
     // Tests shorten the wait to see a waiting writer give up.
     void setWriteWaitLimit(std::chrono::milliseconds limit) { writeWaitLimit_ = limit; }

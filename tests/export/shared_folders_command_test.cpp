@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -170,10 +171,31 @@ TEST_F(SharedFoldersCommandTest, ClerksOfTheGroupTakeTurnsAndAnOutsiderIsToldWha
     ASSERT_EQ(hours.size(), 2);
     EXPECT_EQ(hours.at(0).front(), 8);
     EXPECT_EQ(hours.at(1).front(), 7.5);
-    const ProgramRun refused = runAs(outsider_, passArguments());
-    EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("belongs to user")))
-        << refused.err.toStdString();
+    for (const QStringList& arguments : {passArguments(), QStringList{QStringLiteral("history")},
+                                         QStringList{QStringLiteral("undo")}}) {
+        const ProgramRun refused = runAs(outsider_, arguments);
+        EXPECT_EQ(refused.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("belongs to user")))
+            << arguments.join(' ').toStdString() << "\n"
+            << refused.err.toStdString();
+    }
+}
+
+// A journal one clerk made private stops the others with its owner and mode, not a guess.
+TEST_F(SharedFoldersCommandTest, AJournalOnlyItsOwnerCanWriteIsNamedWithItsOwnerAndMode) {
+    ASSERT_EQ(runAs(first_, exportArguments()).exitCode, 0);
+    const QString journal = path(QStringLiteral("payroll.mdb.postings"));
+    ASSERT_TRUE(QFileInfo::exists(journal));
+    ASSERT_TRUE(runTool(QStringLiteral("chown"), {first_, journal}));
+    ASSERT_TRUE(runTool(QStringLiteral("chmod"), {QStringLiteral("0600"), journal}));
+    for (const QStringList& arguments : {passArguments(), QStringList{QStringLiteral("history")}}) {
+        const ProgramRun refused = runAs(second_, arguments);
+        EXPECT_EQ(refused.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("belongs to user %1").arg(first_)) &&
+                    refused.err.contains(QStringLiteral("mode 0600")))
+            << arguments.join(' ').toStdString() << "\n"
+            << refused.err.toStdString();
+    }
 }
 
 }  // namespace

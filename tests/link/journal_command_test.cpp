@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -131,6 +132,111 @@ TEST_F(JournalCommandTest, AnUndoThatCannotBeDoneIsAnErrorAndChangesNothing) {
     }
 }
 
+// Undoing undos, four deep: each step leaves the company and every run's state as if only the
+// runs in force had been posted.
+TEST_F(JournalCommandTest, UndosOfUndosKeepEveryRunsStateRightAtAnyDepth) {
+    writeSettings({{"DefaultRates", "0"}});
+    post("123,1,5\r\n");           // run 1: A, 1 -> 5
+    post("123,1,7\r\n", "B.TXT");  // run 2: B, 5 -> 7
+    const struct {
+        QStringList undo;
+        double hours;
+        const char* states;
+    } steps[] = {
+        {{"undo"}, 5, "3 applied, 2 undone, 1 applied"},
+        {{"undo", "3"}, 7, "4 applied, 3 undone, 2 applied, 1 applied"},
+        {{"undo", "4"}, 5, "5 applied, 4 undone, 3 applied, 2 undone, 1 applied"},
+        {{"undo", "5"}, 7, "6 applied, 5 undone, 4 applied, 3 undone, 2 applied, 1 applied"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.undo.join(' ').toStdString());
+        const ProgramRun undo = runQuelmPayroll(step.undo);
+        ASSERT_EQ(undo.exitCode, 0) << undo.out.toStdString() << undo.err.toStdString();
+        EXPECT_EQ(stored().employees[0].payments[0].hours, step.hours);
+        EXPECT_EQ(runStates(), step.states);
+    }
+    // B is in force again: it can be undone, and A's hours come back.
+    const ProgramRun undoB = runQuelmPayroll({"undo", "2"});
+    EXPECT_EQ(undoB.exitCode, 0) << undoB.out.toStdString() << undoB.err.toStdString();
+    EXPECT_EQ(stored().employees[0].payments[0].hours, 5);
+}
+
+// A line that holds what the undo would restore is no conflict, whoever set it last.
+TEST_F(JournalCommandTest, ALineHoldingWhatTheUndoRestoresIsNoConflict) {
+    const struct {
+        const char* name;
+        QByteArray later;  // posted after run 1 (123's line 1 held 1 hours before it)
+        bool undoLater;    // and then undone
+    } cases[] = {
+        {"a later run undone since", "123,1,7\r\n", true},
+        {"a later run that set the line back", "123,1,1\r\n", false},
+    };
+    writeSettings({{"DefaultRates", "0"}});
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        QFile::remove(PostingJournal::pathFor(storePath()));
+        QFile::remove(storePath());
+        copyFixture("standard_company.mdb", "payroll.mdb");
+        post("123,1,5\r\n");
+        post(given.later, "LATER.TXT");
+        if (given.undoLater) {
+            ASSERT_EQ(runQuelmPayroll({"undo", "2"}).exitCode, 0);
+        }
+        const ProgramRun undo = runQuelmPayroll({"undo", "1"});
+        EXPECT_EQ(undo.exitCode, 0) << undo.out.toStdString() << undo.err.toStdString();
+        EXPECT_EQ(stored().employees[0].payments[0].hours, 1);
+    }
+}
+
+// Posting a file again after its run was undone is no repeat: the undo carries the file's
+// SHA-256, but it posted nothing of it.
+TEST_F(JournalCommandTest, AFileWhoseRunWasUndoneIsPostedAgainWithoutAWarning) {
+    post("123,1,5\r\n");
+    ASSERT_EQ(runQuelmPayroll({"undo"}).exitCode, 0);
+    const ProgramRun again = runQuelmPayroll({"pass", dataFile});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_FALSE(again.err.contains("already posted")) << again.err.toStdString();
+    // Undoing the undo puts run 1 back in force: then the file is a repeat of run 1.
+    ASSERT_EQ(runQuelmPayroll({"undo", "3"}).exitCode, 0);
+    ASSERT_EQ(runQuelmPayroll({"undo", "2"}).exitCode, 0);
+    const ProgramRun repeat = runQuelmPayroll({"pass", dataFile});
+    EXPECT_TRUE(repeat.err.contains("already posted to this company as run 1"))
+        << repeat.err.toStdString();
+}
+
+// A journal cut to nothing has lost its runs: refused as a damaged one is, never started afresh.
+TEST_F(JournalCommandTest, AnEmptiedJournalIsRefusedAndNothingIsPosted) {
+    post("123,1,5\r\n");
+    QFile journal(PostingJournal::pathFor(storePath()));
+    ASSERT_TRUE(journal.resize(0));
+    const CompanyData company = stored();
+    for (const QStringList& arguments :
+         {QStringList{"pass", writeFile("NEXT.TXT", "123,2,4\r\n"), "--yes"},
+          QStringList{"history"}, QStringList{"undo"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const ProgramRun result = runQuelmPayroll(arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.err.contains("is empty: the runs it recorded are lost"))
+            << result.err.toStdString();
+        EXPECT_EQ(stored(), company);
+        EXPECT_EQ(QFileInfo(journal.fileName()).size(), 0);
+    }
+}
+
+// A clerk whose settings reach the company through a symbolic link shares its journal and its
+// locks with the clerks who name it directly.
+TEST_F(JournalCommandTest, ACompanyReachedThroughALinkKeepsOneJournalAndOneLockFile) {
+    ASSERT_TRUE(QFile::link(storePath(), path("link.mdb")));
+    post("123,1,5\r\n");
+    writeSettings({{"DBFile", path("link.mdb").toUtf8().constData()}});
+    post("123,2,6\r\n", "SECOND.TXT");
+    EXPECT_EQ(runStates(), "2 applied, 1 applied");
+    for (const char* companion : {"link.mdb.postings", "link.mdb.lck", "link.mdb.postings.lck"}) {
+        EXPECT_FALSE(QFileInfo::exists(path(companion))) << companion;
+    }
+    EXPECT_TRUE(QFileInfo::exists(path("payroll.mdb.postings.lck")));
+}
+
 TEST_F(JournalCommandTest, AnUndoOnACompanyWithoutRunsIsAnError) {
     const CompanyData company = stored();
     const ProgramRun undo = runQuelmPayroll({"undo"});
@@ -194,7 +300,8 @@ TEST_F(JournalCommandTest, ACompanyReplacedStartsANewJournalAndKeepsTheOldOneBes
     EXPECT_EQ(jsonOf(runQuelmPayroll({"history", "--json"}))["runs"].toArray().size(), 0);
     EXPECT_FALSE(QFile::exists(PostingJournal::pathFor(storePath())));
 
-    const QStringList kept = QDir(path(".")).entryList({"payroll.mdb.postings.*"}, QDir::Files);
+    QStringList kept = QDir(path(".")).entryList({"payroll.mdb.postings.*"}, QDir::Files);
+    kept.removeAll("payroll.mdb.postings.lck");  // the runs' locks stay with the name
     ASSERT_EQ(kept.size(), 1);
     EXPECT_TRUE(created.err.contains(path(kept.front()))) << created.err.toStdString();
     // The old runs stay readable, but the old journal is not taken for the new company's.
@@ -217,9 +324,11 @@ TEST_F(JournalCommandTest, ACompanyRestoredFromABackupShowsTheRunsItNoLongerHold
     EXPECT_EQ(runs[1]["held"], true);
     const ProgramRun text = runQuelmPayroll({"history"});
     EXPECT_EQ(text.out.count("(the company no longer holds it)"), 1) << text.out.toStdString();
-    // Taking the lost run back would undo nothing the company holds: refused, not restored.
-    EXPECT_EQ(runQuelmPayroll({"undo", "2"}).exitCode, 1);
+    // The restored company already holds what undoing the lost run would put back: that is no
+    // conflict, and the run is marked undone without a value changed.
+    EXPECT_EQ(runQuelmPayroll({"undo", "2"}).exitCode, 0);
     EXPECT_EQ(stored().employees[0].payments[1].hours, 2);
+    EXPECT_EQ(runStates(), "3 applied, 2 undone, 1 applied");
 }
 
 // The printed report of a run: who, when, the file and its SHA-256, the employees' lines before

@@ -177,7 +177,7 @@ TEST_F(PostingJournalTest, AJournalThatCannotBeUsedStopsTheRunBeforeAnythingIsPo
              writeFile("plain", "x");
              QFile::link(path("plain/journal"), journalPath);
          },
-         "Cannot open or create the posting journal"},
+         "Cannot open the posting journal"},
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);

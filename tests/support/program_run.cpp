@@ -25,7 +25,9 @@ void startBuiltProgram(QProcess& process, const QString& name, const QStringList
                       options.startedThrough.mid(1) + QStringList{builtProgram(name)} + arguments);
     }
     process.write(options.input);
-    process.closeWriteChannel();
+    if (!options.keepInputOpen) {
+        process.closeWriteChannel();
+    }
 }
 
 ProgramRun runBuiltProgram(const QString& name, const QStringList& arguments,

@@ -21,6 +21,8 @@ struct RunOptions {
     // A program that starts the built one, followed by its own arguments ("setpriv", "--reuid",
     // ...): the built program's path and arguments come after them.
     QStringList startedThrough{};
+    // Standard input stays open after `input`, for the test to answer the program later.
+    bool keepInputOpen = false;
 };
 
 // What a run left: its exit status (-1 when it did not exit by itself) and both outputs.

@@ -81,6 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         RunEnd{"EndRun", [](RunScopeTest& test) { EXPECT_EQ(test.scope->EndRun(), kOk); }, true},
         RunEnd{"Disconnect", [](RunScopeTest& test) { EXPECT_EQ(test.run->Disconnect(), kOk); },
                true},
+        RunEnd{"AbortRun",
+               [](RunScopeTest& test) {
+                   EXPECT_EQ(test.scope->AbortRun(), kOk);
+                   EXPECT_EQ(test.scope->EndRun(), kOk);  // nothing left to end
+               },
+               false},
         RunEnd{"ReleasedWithoutEnding",
                [](RunScopeTest& test) {
                    test.cursor.reset();
