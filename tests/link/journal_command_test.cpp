@@ -1,6 +1,6 @@
 #include "link/posting_journal.h"
 #include "platform/payroll_store/company_store.h"
-#include "tests/link/run_fixture.h"
+#include "tests/link/journal_command_fixture.h"
 #include "tests/support/fixture_files.h"
 #include "tests/support/program_run.h"
 
@@ -31,28 +31,7 @@ QString outputOf(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-QJsonObject jsonOf(const ProgramRun& run) {
-    return QJsonDocument::fromJson(run.out.toUtf8()).object();
-}
-
-// history and undo run as a user would, on the company of the test's settings.
-class JournalCommandTest : public RunTest {
-protected:
-    // Posts `file` through quelm-payroll; the run must go through.
-    void post(const QByteArray& file, const QString& name = QStringLiteral("APAY.TXT")) {
-        const ProgramRun result = runQuelmPayroll({"pass", writeFile(name, file), "--yes"});
-        ASSERT_LE(result.exitCode, 1) << result.err.toStdString();
-    }
-    QString runStates() {
-        QStringList states;
-        const QJsonArray runs = jsonOf(runQuelmPayroll({"history", "--json"}))["runs"].toArray();
-        for (const QJsonValue& recorded : runs) {
-            states.append(QString::number(recorded["run"].toInteger()) + ' ' +
-                          recorded["state"].toString());
-        }
-        return states.join(", ");
-    }
-};
+using JournalCommandTest = JournalCommandFixture;
 
 TEST_F(JournalCommandTest, AnUndoRestoresTheCompanyExactlyAndAnUndoOfItRestoresTheRun) {
     writeSettings({{"DefaultRates", "1"}});

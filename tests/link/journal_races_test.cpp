@@ -5,8 +5,7 @@
 #include "link/posting_journal.h"
 #include "platform/payroll_store/company_store.h"
 #include "platform/payroll_store/store_connection.h"
-#include "tests/link/run_fixture.h"
-#include "tests/support/company_fixture.h"
+#include "tests/link/journal_command_fixture.h"
 #include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +28,6 @@ using quelm::testing::startBuiltProgram;
 
 constexpr int kWait = 120000;
 
-QJsonObject jsonOf(const QString& out) {
-    return QJsonDocument::fromJson(out.toUtf8()).object();
-}
-
 // Reads the program's output until it has said `text`.
 QString readUntil(QProcess& process, const QString& text) {
     QString out;
@@ -49,21 +44,8 @@ ProgramRun finished(QProcess& process) {
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-class JournalRacesTest : public RunTest {
+class JournalRacesTest : public JournalCommandFixture {
 protected:
-    void post(const QByteArray& file, const QString& name = QStringLiteral("APAY.TXT")) {
-        const ProgramRun result = runQuelmPayroll({"pass", writeFile(name, file), "--yes"});
-        ASSERT_LE(result.exitCode, 1) << result.err.toStdString();
-    }
-    QString runStates() {
-        QStringList states;
-        for (const QJsonValue& recorded :
-             jsonOf(runQuelmPayroll({"history", "--json"}).out)["runs"].toArray()) {
-            states.append(QString::number(recorded["run"].toInteger()) + ' ' +
-                          recorded["state"].toString());
-        }
-        return states.join(", ");
-    }
     // Another clerk's program holding the company's run lock, as a long pass does.
     std::unique_ptr<PayrollAccess> holdCompany() {
         auto payroll = std::make_unique<PayrollAccess>(payroll::storeConnectionFactory());
@@ -96,7 +78,7 @@ TEST_F(JournalRacesTest, AnUndoReadsTheCompanyOnlyOnceItHoldsIt) {
     EXPECT_EQ(now.employees[0].payments[0].hours, 8);  // the other clerk's value
     EXPECT_EQ(now.employees[0].payments[1].hours, 2);  // restored
     const QJsonObject undoRun =
-        jsonOf(runQuelmPayroll({"history", "2", "--json"}).out)["changes"][0].toObject();
+        jsonOf(runQuelmPayroll({"history", "2", "--json"}))["changes"][0].toObject();
     EXPECT_EQ(undoRun["hours_before"].toDouble(), 8);  // what the company held, as recorded
 }
 
@@ -130,27 +112,22 @@ TEST_F(JournalRacesTest, TwoUndosOfOneRunAtOnceUndoItOnce) {
 // A pending run whose program is still making it (with Debug, without holding the company) is
 // left alone by everyone else; once its program is gone, it is settled.
 TEST_F(JournalRacesTest, ARunIsSettledOnlyOnceItsProgramNoLongerMakesIt) {
-    JournalChange line;
-    line.line = 1;
-    line.employee = 1;
-    line.employeeIndex = 0;
-    line.position = 0;
-    line.paymentReference = 10;
-    line.hoursBefore = 1;
-    line.hoursAfter = 5;
-    line.rateBefore = line.rateAfter = 9;
+    // Employee 123 (reference 1, index 0): hours of its first two payment lines.
+    const auto lineOf = [](int line, double before, double after, double rate) {
+        JournalChange change;
+        change.line = line;
+        change.employee = 1;
+        change.employeeIndex = 0;
+        change.position = line - 1;
+        change.paymentReference = line * 10;
+        change.hoursBefore = before;
+        change.hoursAfter = after;
+        change.rateBefore = change.rateAfter = rate;
+        return change;
+    };
     auto making = PostingJournal::open(storePath());
-    const std::int64_t pending = making->recordPending({}, {line, [&] {
-                                                                JournalChange second = line;
-                                                                second.line = 2;
-                                                                second.position = 1;
-                                                                second.paymentReference = 20;
-                                                                second.hoursBefore = 2;
-                                                                second.hoursAfter = 6;
-                                                                second.rateBefore = 13;
-                                                                second.rateAfter = 13;
-                                                                return second;
-                                                            }()});
+    const std::int64_t pending =
+        making->recordPending({}, {lineOf(1, 1, 5, 9), lineOf(2, 2, 6, 13)});
     // Its first line stored, the second still to come.
     PayrollAccess payroll(payroll::storeConnectionFactory());
     payroll.createConnection();
@@ -170,10 +147,7 @@ TEST_F(JournalRacesTest, ARunIsSettledOnlyOnceItsProgramNoLongerMakesIt) {
     EXPECT_EQ(runStates(), "1 applied");
 
     // A run left pending by a program that is gone is settled: the company never took it.
-    JournalChange later = line;
-    later.hoursBefore = 5;
-    later.hoursAfter = 7;
-    making->recordPending({}, {later});
+    making->recordPending({}, {lineOf(1, 5, 7, 9)});
     making.reset();
     EXPECT_EQ(runStates(), "2 not applied, 1 applied");
     EXPECT_EQ(stored().employees[0].payments[0].hours, 5);
@@ -183,18 +157,7 @@ TEST_F(JournalRacesTest, ARunIsSettledOnlyOnceItsProgramNoLongerMakesIt) {
 // posts changes nothing, and a run killed anywhere is settled whole: the company holds the
 // values from before it, also where the file sets a payment line twice.
 TEST_F(JournalRacesTest, ADebugRunIsNeitherSettledWhileItPostsNorHalfKeptWhenKilled) {
-    CompanyData company = standardCompany();
-    company.employees.clear();
-    for (int i = 0; i < 150; ++i) {
-        company.employees.push_back({i + 1,
-                                     QString::number(1000 + i),
-                                     "F",
-                                     "S",
-                                     "I",
-                                     {{10, 8.5, 8.5, 1}, {20, 13, 11, 1}}});
-    }
-    QFile::remove(storePath());
-    payroll::createCompanyStore(storePath(), company, true, quelm::testing::kTestHashIterations);
+    makeCompanyOf(150, {{10, 8.5, 8.5, 1}, {20, 13, 11, 1}});
     writeSettings({{"Debug", "1"}, {"DefaultRates", "1"}});
     const auto fileFor = [&](int round) {
         QByteArray file;
@@ -237,15 +200,14 @@ TEST_F(JournalRacesTest, ADebugRunIsNeitherSettledWhileItPostsNorHalfKeptWhenKil
         SCOPED_TRACE(round);
         const CompanyData before = stored();
         const qsizetype runsBefore =
-            jsonOf(runQuelmPayroll({"history", "--json"}).out)["runs"].toArray().size();
+            jsonOf(runQuelmPayroll({"history", "--json"}))["runs"].toArray().size();
         QProcess killed;
         startBuiltProgram(killed, "quelm-payroll", {"pass", fileFor(round), "--yes"},
                           {.environment = environment});
         QThread::msleep(static_cast<unsigned long>(killAfter(random)));
         killed.kill();
         killed.waitForFinished(kWait);
-        const QJsonArray runs =
-            jsonOf(runQuelmPayroll({"history", "--json"}).out)["runs"].toArray();
+        const QJsonArray runs = jsonOf(runQuelmPayroll({"history", "--json"}))["runs"].toArray();
         const QString state = runs[0]["state"].toString();
         if (runs.size() > runsBefore && state == QLatin1String("applied")) {
             for (const auto& employee : stored().employees) {

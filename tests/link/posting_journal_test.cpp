@@ -337,18 +337,7 @@ TEST_F(PostingJournalTest, APreviewGivesWhatTheRunThenDoesAndStoresNothing) {
 // A real pass killed at random points: once the journal is opened again, the last run is either
 // applied with the company holding its after values, or not applied with the before values.
 TEST_F(PostingJournalTest, JournalAndCompanyAgreeAfterKillsAtRandomPoints) {
-    CompanyData company = standardCompany();
-    company.employees.clear();
-    for (int i = 0; i < 400; ++i) {
-        company.employees.push_back({i + 1,
-                                     QString::number(1000 + i),
-                                     "F",
-                                     "S",
-                                     "I",
-                                     {{10, 8.5, 8.5, 0}, {20, 12.5, 12.5, 0}}});
-    }
-    QFile::remove(storePath());
-    payroll::createCompanyStore(storePath(), company, true, quelm::testing::kTestHashIterations);
+    makeCompanyOf(400, {{10, 8.5, 8.5, 0}, {20, 12.5, 12.5, 0}});
     const auto fileFor = [&](int round) {
         QByteArray file;
         for (int i = 0; i < 400; ++i) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 namespace quelm::link::testing {
 
 using payroll::CompanyData;
@@ -43,6 +45,16 @@ RunOutcome RunTest::passPath(const QString& file) {
     run = std::make_unique<PassToSageRun>(
         RunSeams{messages, view, payroll::storeConnectionFactory(faults), registry});
     return run->PassHoursToSage(file);
+}
+
+void RunTest::makeCompanyOf(int count, const std::vector<payroll::PaymentLineData>& payments) {
+    CompanyData company = standardCompany();
+    company.employees.clear();
+    for (int i = 0; i < count; ++i) {
+        company.employees.push_back({i + 1, QString::number(1000 + i), "F", "S", "I", payments});
+    }
+    QFile::remove(storePath());
+    payroll::createCompanyStore(storePath(), company, true, quelm::testing::kTestHashIterations);
 }
 
 CompanyData RunTest::stored() const {

@@ -63,6 +63,9 @@ protected:
     RunOutcome pass(const QByteArray& file);
     RunOutcome passPath(const QString& dataFile);
     payroll::CompanyData stored() const;
+    // Replaces the company by one of `count` employees with works numbers from "1000" on, each
+    // with these payment lines.
+    void makeCompanyOf(int count, const std::vector<payroll::PaymentLineData>& payments);
     QStringList boxes(MessageKind kind) const { return messages.texts(kind); }
 
     Registry registry{path("registry")};
