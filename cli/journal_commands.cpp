@@ -1,6 +1,7 @@
 #include "cli/journal_commands.h"
 
 #include "cli/command_line.h"
+#include "cli/output_target.h"
 #include "cli/run_report_pdf.h"
 #include "common/error.h"
 #include "link/journal_effects.h"
@@ -181,6 +182,10 @@ int runHistoryCommand(const QStringList& arguments) {
         }
         const std::vector<JournalChange> changes = session.journal()->changes(*wanted);
         if (!pdf.isEmpty()) {
+            checkOutputTarget(
+                QStringLiteral("--pdf"), pdf,
+                {run->file, QStringLiteral("the export file of run %1").arg(run->run)},
+                session.company(), registry);
             writeReportPdf(link::runReportHtml(*run, changes, session.company()),
                            QStringLiteral("Posting run %1").arg(run->run), *pageSize, pdf);
             QTextStream(stderr) << "history: report of run " << run->run << " written to " << pdf

@@ -1,6 +1,7 @@
 #include "cli/pass_run.h"
 
 #include "cli/commands.h"
+#include "cli/output_target.h"
 #include "cli/pass_preview.h"
 #include "common/error.h"
 #include "link/error_list_file.h"
@@ -8,13 +9,10 @@
 #include "link/pass_to_sage.h"
 #include "link/posting_journal.h"
 #include "link/run_view.h"
-#include "platform/payroll_store/lock_file.h"
 #include "platform/payroll_store/store_connection.h"
-#include "platform/profile/profile_file.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/console_message_seam.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -145,91 +143,11 @@ private:
     struct sigaction previous_ = {};
 };
 
-// The file a path names once links are followed; for a file yet to be made, its folder's.
-QString canonicalPath(const QString& path) {
-    const QFileInfo file(path);
-    if (file.exists()) {
-        return file.canonicalFilePath();
-    }
-    const QString folder = file.absoluteDir().canonicalPath();
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(file.fileName());
-}
-
-bool samePath(const QString& canonical, const QString& other) {
-    return !other.isEmpty() && canonical == canonicalPath(other);
-}
-
-// The files SQLite and the store keep beside a company while a program has it open, and its
-// posting journal.
-bool isCompanionOfCompany(const QString& canonical, const QString& database) {
-    if (database.isEmpty()) {
-        return false;
-    }
-    for (const QString& suffix :
-         {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
-        if (samePath(canonical, database + suffix)) {
-            return true;
-        }
-    }
-    const QString journal = link::PostingJournal::pathFor(database);
-    return samePath(canonical, payroll::LockFile::pathFor(database)) ||
-           samePath(canonical, journal) ||
-           samePath(canonical, journal + QStringLiteral("-journal"));
-}
-
 QString databaseOf(const Registry& registry) {
     try {
         return readRunSettings(registry).dbFile;
     } catch (const Error&) {
         return QString();  // the run reports unreadable settings itself
-    }
-}
-
-// The error list must not replace a file the system lives on, and must be writable before a
-// line is posted: a list lost after posting cannot be made again.
-void checkErrorListTarget(const QString& out, const QString& exportFile, const Registry& registry) {
-    const auto refuse = [&out](const QString& why) {
-        throw Error(QStringLiteral("--save-errors %1: %2").arg(out, why));
-    };
-    const QString target = canonicalPath(out);
-    if (target.isEmpty()) {
-        refuse(QStringLiteral("the folder does not exist"));
-    }
-    if (QFileInfo(target).isDir()) {
-        refuse(QStringLiteral("is a folder"));
-    }
-    // Saving replaces the file: a FIFO or a device would become a plain file.
-    if (QFileInfo::exists(target) && !QFileInfo(target).isFile()) {
-        refuse(QStringLiteral("is not a regular file"));
-    }
-    if (samePath(target, exportFile)) {
-        refuse(QStringLiteral("is the export file being passed"));
-    }
-    const QString database = databaseOf(registry);
-    if (samePath(target, database)) {
-        refuse(QStringLiteral("is the payroll company (DBFile of the link settings)"));
-    }
-    if (isCompanionOfCompany(target, database)) {
-        refuse(QStringLiteral("is a file the payroll company %1 keeps beside it").arg(database));
-    }
-    for (const Hive hive : {Hive::CurrentUser, Hive::LocalMachine, Hive::ClassesRoot}) {
-        const QString hiveFile = registry.hiveFile(hive);
-        if (samePath(target, hiveFile)) {
-            refuse(QStringLiteral("is a registry file of the system"));
-        }
-        if (samePath(target, hiveFile + QStringLiteral(".lock"))) {
-            refuse(QStringLiteral("is the lock file of the registry file %1").arg(hiveFile));
-        }
-    }
-    const QFileInfo targetInfo(target);
-    if (targetInfo.suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0 &&
-        targetInfo.absolutePath() == canonicalPath(profile::windowsFolder())) {
-        refuse(QStringLiteral("is an ini file of the system"));
-    }
-    // The list replaces the file through a new file in the same folder.
-    if (!QFileInfo(targetInfo.absolutePath()).isWritable() ||
-        (targetInfo.exists() && !targetInfo.isWritable())) {
-        refuse(QStringLiteral("cannot be written"));
     }
 }
 
@@ -316,10 +234,17 @@ QJsonObject passJson(const PassResult& result) {
             {QStringLiteral("exitStatus"), result.exitStatus}};
 }
 
+void checkErrorListTarget(const QString& out, const QString& exportFile) {
+    const Registry registry = Registry::fromEnvironment();
+    checkOutputTarget(QStringLiteral("--save-errors"), out,
+                      {exportFile, QStringLiteral("the export file being passed")},
+                      databaseOf(registry), registry);
+}
+
 PassResult runPass(const QString& exportFile, const PassOptions& options) {
     Registry registry = Registry::fromEnvironment();
     if (!options.saveErrorsTo.isEmpty()) {
-        checkErrorListTarget(options.saveErrorsTo, exportFile, registry);
+        checkErrorListTarget(options.saveErrorsTo, exportFile);
     }
     ConsoleRunView view(!options.json);
     PassConsoleSeam messages(view);

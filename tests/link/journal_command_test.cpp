@@ -255,8 +255,8 @@ TEST_F(JournalCommandTest, AReportOfARunIsWrittenAsAPdfOnA4OrLetter) {
     const ProgramRun unwritable =
         runQuelmPayroll({"history", "1", "--pdf", path("no/such/folder/run.pdf")});
     EXPECT_EQ(unwritable.exitCode, 2);
-    EXPECT_TRUE(
-        unwritable.err.contains("Cannot write the report " + path("no/such/folder/run.pdf")))
+    EXPECT_TRUE(unwritable.err.contains("error: --pdf " + path("no/such/folder/run.pdf") +
+                                        ": the folder does not exist"))
         << unwritable.err.toStdString();
 }
 
