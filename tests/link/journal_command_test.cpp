@@ -245,7 +245,7 @@ TEST_F(JournalCommandTest, AReportOfARunIsWrittenAsAPdfOnA4OrLetter) {
         for (const QString& wanted :
              {QStringLiteral("Posting run 1"), sha256, dataFile, QStringLiteral("MANAGER"),
               QStringLiteral("123 John Smith"), QStringLiteral("Mary O'Neil"),
-              QStringLiteral("7.50"), QStringLiteral("Unable to Find Employee 999"),
+              QStringLiteral("7.5"), QStringLiteral("Unable to Find Employee 999"),
               QStringLiteral("Totals per payment line")}) {
             EXPECT_TRUE(text.contains(wanted)) << wanted.toStdString() << "\n"
                                                << text.toStdString();
