@@ -4,6 +4,7 @@
 #include "cli/output_target.h"
 #include "cli/pass_preview.h"
 #include "common/error.h"
+#include "common/printable_text.h"
 #include "link/error_list_file.h"
 #include "link/link_settings.h"
 #include "link/pass_to_sage.h"
@@ -68,7 +69,7 @@ public:
             return;
         }
         for (const QString& error : errors) {
-            out_ << error << '\n';
+            out_ << printableText(error) << '\n';
         }
         out_.flush();
     }
@@ -155,7 +156,7 @@ QString databaseOf(const Registry& registry) {
 bool confirmStaleFile(const QStringList& warnings, bool assumeYes) {
     QTextStream err(stderr);
     for (const QString& warning : warnings) {
-        err << warning << '\n';
+        err << printableText(warning) << '\n';
     }
     if (assumeYes || isatty(STDIN_FILENO) != 1) {
         err.flush();
@@ -171,11 +172,12 @@ bool confirmStaleFile(const QStringList& warnings, bool assumeYes) {
 void printContext(QTextStream& err, const link::RunOutcome& outcome, const QString& lastError,
                   const QString& exportFile, const Registry& registry) {
     if (lastError == QLatin1String("Database not found")) {
-        err << "  the database '" << databaseOf(registry) << "' is DBFile of the link settings in "
-            << registry.hiveFile(Hive::CurrentUser) << '\n';
+        err << "  the database '" << printableText(databaseOf(registry))
+            << "' is DBFile of the link settings in "
+            << printableText(registry.hiveFile(Hive::CurrentUser)) << '\n';
     }
     if (outcome.badLine > 0) {
-        err << "  in " << exportFile << ", line " << outcome.badLine << '\n';
+        err << "  in " << printableText(exportFile) << ", line " << outcome.badLine << '\n';
     }
     if (outcome.lineCount > 0 && outcome.linesProcessed == 0) {
         err << "  " << outcome.linesChecked << " of " << outcome.lineCount
@@ -210,9 +212,9 @@ PassResult reportPreview(const QString& exportFile, const link::RunOutcome& outc
     printPreview(out, outcome.preview);
     QTextStream err(stderr);
     for (const QString& warning : outcome.staleWarnings) {
-        err << warning << '\n';
+        err << printableText(warning) << '\n';
     }
-    err << "pass: dry run, nothing stored, " << result.file << Qt::endl;
+    err << "pass: dry run, nothing stored, " << printableText(result.file) << Qt::endl;
     return result;
 }
 
@@ -305,7 +307,7 @@ PassResult runPass(const QString& exportFile, const PassOptions& options) {
         if (const auto warnings = outcome.warnings.size(); warnings > 0) {
             err << warnings << (warnings == 1 ? " warning, " : " warnings, ");
         }
-        err << file << '\n';
+        err << printableText(file) << '\n';
     }
     err.flush();
     return result;
