@@ -162,7 +162,8 @@ bool confirmStaleFile(const QStringList& warnings, bool assumeYes) {
         err.flush();
         return true;
     }
-    err << "Post this file anyway? [y/N] " << Qt::flush;
+    // The run's status lines came before: say that the answer still decides everything.
+    err << "Nothing has been posted yet. Post this file anyway? [y/N] " << Qt::flush;
     const QString answer = QTextStream(stdin).readLine().trimmed();
     return answer.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0 ||
            answer.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
@@ -289,7 +290,8 @@ PassResult runPass(const QString& exportFile, const PassOptions& options) {
     }
     if (outcome.declined) {
         result.exitStatus = kStopped;
-        result.reason = QStringLiteral("not posted: the file is stale (see the warnings above)");
+        result.reason = QStringLiteral(
+            "nothing posted: you answered no to posting this file (see the warnings above)");
         err << "error: " << result.reason << '\n';
     }
     if (outcome.cancelled) {

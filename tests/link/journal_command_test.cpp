@@ -315,7 +315,11 @@ TEST_F(JournalCommandTest, OnATerminalAStaleFileIsPostedOnlyWhenTheUserSaysSo) {
                                                     "import pty, sys; "
                                                     "sys.exit(pty.spawn(sys.argv[1:]) >> 8)"}});
         EXPECT_EQ(asked.exitCode, given.exitCode) << asked.out.toStdString();
-        EXPECT_TRUE(asked.out.contains("Post this file anyway? [y/N]")) << asked.out.toStdString();
+        EXPECT_TRUE(asked.out.contains("Nothing has been posted yet. Post this file anyway? [y/N]"))
+            << asked.out.toStdString();
+        EXPECT_EQ(asked.out.contains("error: nothing posted: you answered no to posting this file"),
+                  given.exitCode == 2)
+            << asked.out.toStdString();
         runsSoFar = given.runs == 2 ? runsSoFar + 1 : runsSoFar;
         EXPECT_EQ(jsonOf(runQuelmPayroll({"history", "--json"}))["runs"].toArray().size(),
                   runsSoFar);
