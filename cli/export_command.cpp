@@ -8,6 +8,7 @@
 #include "common/printable_text.h"
 #include "export/console_progress_view.h"
 #include "export/group.h"
+#include "export/payroll_export_file.h"
 #include "export/payroll_settings.h"
 #include "export/period_choice.h"
 #include "export/rate_mapping.h"
@@ -251,6 +252,15 @@ QChar companyIdOf(const ExportOptions& options, const exporting::PayrollSettings
     return given.front().toUpper();
 }
 
+// The file the export will write; empty when its path is too long, which the export then says.
+QString exportFileOf(const QString& outputDirectory, QChar companyId) {
+    try {
+        return exporting::PayrollExportFilePath(outputDirectory, companyId);
+    } catch (const Error&) {
+        return QString();
+    }
+}
+
 }  // namespace
 
 int runExportCommand(const QStringList& arguments) {
@@ -275,6 +285,10 @@ int runExportCommand(const QStringList& arguments) {
     const QString outputDirectory = options.outputDirectory.value_or(settings.outputDirectory);
     exporting::LoadRates();
     exporting::checkRateCodes(exporting::RateCodes);
+    // An error list the link's pass would refuse is refused before the export replaces its file.
+    if (!options.saveErrorsTo.isEmpty() && !options.noLink && !settings.remote) {
+        checkErrorListTarget(options.saveErrorsTo, exportFileOf(outputDirectory, companyId));
+    }
 
     db::Session session;
     db::addDatabaseAliases(session);

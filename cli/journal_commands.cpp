@@ -1,8 +1,10 @@
 #include "cli/journal_commands.h"
 
 #include "cli/command_line.h"
+#include "cli/output_target.h"
 #include "cli/run_report_pdf.h"
 #include "common/error.h"
+#include "common/printable_text.h"
 #include "link/journal_effects.h"
 #include "link/journal_session.h"
 #include "link/run_report.h"
@@ -111,10 +113,11 @@ QJsonObject changeJson(const JournalChange& change) {
 
 void printRun(QTextStream& out, const JournalRun& run, bool held) {
     out << "run " << run.run << "  " << link::runStateName(run.state) << "  "
-        << run.started.toLocalTime().toString(Qt::ISODate) << "  " << run.systemUser << " as "
-        << run.payrollUser << "  " << run.program << "  "
-        << (run.undoes != 0 ? QStringLiteral("undo of run %1").arg(run.undoes) : run.file) << "  "
-        << run.lines << " lines";
+        << run.started.toLocalTime().toString(Qt::ISODate) << "  " << printableText(run.systemUser)
+        << " as " << printableText(run.payrollUser) << "  " << printableText(run.program) << "  "
+        << (run.undoes != 0 ? QStringLiteral("undo of run %1").arg(run.undoes)
+                            : printableText(run.file))
+        << "  " << run.lines << " lines";
     if (!held) {
         out << "  (the company no longer holds it)";
     }
@@ -123,19 +126,21 @@ void printRun(QTextStream& out, const JournalRun& run, bool held) {
 
 void printChanges(QTextStream& out, const JournalRun& run,
                   const std::vector<JournalChange>& changes) {
-    out << "file " << run.file << ", " << run.fileSize << " bytes, SHA-256 " << run.sha256 << '\n';
+    out << "file " << printableText(run.file) << ", " << run.fileSize << " bytes, SHA-256 "
+        << run.sha256 << '\n';
     for (const QString& warning : run.warnings) {
-        out << warning << '\n';
+        out << printableText(warning) << '\n';
     }
     for (const JournalChange& change : changes) {
         out << "line " << change.line << ": " << link::lineOutcomeName(change.outcome);
         if (change.setsPaymentLine()) {
-            out << ", employee " << change.worksNumber << ", payment " << change.paymentReference
-                << ": hours " << number(change.hoursBefore) << " -> " << number(change.hoursAfter)
-                << ", rate " << number(change.rateBefore) << " -> " << number(change.rateAfter);
+            out << ", employee " << printableText(change.worksNumber) << ", payment "
+                << change.paymentReference << ": hours " << number(change.hoursBefore) << " -> "
+                << number(change.hoursAfter) << ", rate " << number(change.rateBefore) << " -> "
+                << number(change.rateAfter);
         }
         if (!change.refusal.isEmpty()) {
-            out << ": " << change.refusal;
+            out << ": " << printableText(change.refusal);
         }
         out << '\n';
     }
@@ -181,10 +186,15 @@ int runHistoryCommand(const QStringList& arguments) {
         }
         const std::vector<JournalChange> changes = session.journal()->changes(*wanted);
         if (!pdf.isEmpty()) {
+            checkOutputTarget(
+                QStringLiteral("--pdf"), pdf,
+                {run->file, QStringLiteral("the export file of run %1").arg(run->run)},
+                session.company(), registry);
             writeReportPdf(link::runReportHtml(*run, changes, session.company()),
                            QStringLiteral("Posting run %1").arg(run->run), *pageSize, pdf);
-            QTextStream(stderr) << "history: report of run " << run->run << " written to " << pdf
-                                << " (" << pageSize->name() << ')' << Qt::endl;
+            QTextStream(stderr) << "history: report of run " << run->run << " written to "
+                                << printableText(pdf) << " (" << pageSize->name() << ')'
+                                << Qt::endl;
         } else if (json) {
             QJsonObject object = runJson(*run, !notHeld.contains(run->run));
             QJsonArray lines;
@@ -248,13 +258,13 @@ int runUndoCommand(const QStringList& arguments) {
             lines.append(object);
             continue;
         }
-        out << "line " << effect.line << ", employee " << effect.worksNumber << ", payment "
-            << effect.paymentReference << ": ";
+        out << "line " << effect.line << ", employee " << printableText(effect.worksNumber)
+            << ", payment " << effect.paymentReference << ": ";
         if (undo.refusal.isEmpty()) {
             out << "hours " << number(undo.hoursNow) << " -> " << number(effect.hoursBefore)
                 << ", rate " << number(undo.rateNow) << " -> " << number(effect.rateBefore) << '\n';
         } else {
-            out << "refused: " << undo.refusal << '\n';
+            out << "refused: " << printableText(undo.refusal) << '\n';
         }
     }
     const int restored = static_cast<int>(result.lines.size()) - refused;

@@ -1,5 +1,7 @@
 #include "cli/pass_preview.h"
 
+#include "common/printable_text.h"
+
 #include <QJsonArray>
 
 namespace quelm::cli {
@@ -51,19 +53,21 @@ void printPreview(QTextStream& out, const link::RunPreview& preview) {
     for (const link::JournalChange& line : preview.lines) {
         out << "line " << line.line << ": ";
         if (!line.setsPaymentLine()) {
-            out << "refused: " << line.refusal << '\n';
+            out << "refused: " << printableText(line.refusal) << '\n';
             continue;
         }
-        out << "employee " << line.worksNumber << ", payment " << line.paymentReference
-            << ": hours " << number(line.hoursBefore) << " -> " << number(line.hoursAfter);
+        out << "employee " << printableText(line.worksNumber) << ", payment "
+            << line.paymentReference << ": hours " << number(line.hoursBefore) << " -> "
+            << number(line.hoursAfter);
         if (preview.restoresRates) {
             out << ", rate " << number(line.rateBefore) << " -> " << number(line.rateAfter);
         }
         out << '\n';
     }
     for (const link::UntouchedLine& line : preview.untouched) {
-        out << "kept: employee " << line.worksNumber << ", payment " << line.paymentReference
-            << " holds " << number(line.hours) << " hours the file does not set\n";
+        out << "kept: employee " << printableText(line.worksNumber) << ", payment "
+            << line.paymentReference << " holds " << number(line.hours)
+            << " hours the file does not set\n";
     }
     out << "summary: " << preview.lines.size() << " lines, " << preview.employeesTouched
         << " employees touched, " << number(preview.hoursAdded) << " hours added, "

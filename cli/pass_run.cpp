@@ -1,20 +1,19 @@
 #include "cli/pass_run.h"
 
 #include "cli/commands.h"
+#include "cli/output_target.h"
 #include "cli/pass_preview.h"
 #include "common/error.h"
+#include "common/printable_text.h"
 #include "link/error_list_file.h"
 #include "link/link_settings.h"
 #include "link/pass_to_sage.h"
 #include "link/posting_journal.h"
 #include "link/run_view.h"
-#include "platform/payroll_store/lock_file.h"
 #include "platform/payroll_store/store_connection.h"
-#include "platform/profile/profile_file.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/console_message_seam.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -70,7 +69,7 @@ public:
             return;
         }
         for (const QString& error : errors) {
-            out_ << error << '\n';
+            out_ << printableText(error) << '\n';
         }
         out_.flush();
     }
@@ -145,38 +144,6 @@ private:
     struct sigaction previous_ = {};
 };
 
-// The file a path names once links are followed; for a file yet to be made, its folder's.
-QString canonicalPath(const QString& path) {
-    const QFileInfo file(path);
-    if (file.exists()) {
-        return file.canonicalFilePath();
-    }
-    const QString folder = file.absoluteDir().canonicalPath();
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(file.fileName());
-}
-
-bool samePath(const QString& canonical, const QString& other) {
-    return !other.isEmpty() && canonical == canonicalPath(other);
-}
-
-// The files SQLite and the store keep beside a company while a program has it open, and its
-// posting journal.
-bool isCompanionOfCompany(const QString& canonical, const QString& database) {
-    if (database.isEmpty()) {
-        return false;
-    }
-    for (const QString& suffix :
-         {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
-        if (samePath(canonical, database + suffix)) {
-            return true;
-        }
-    }
-    const QString journal = link::PostingJournal::pathFor(database);
-    return samePath(canonical, payroll::LockFile::pathFor(database)) ||
-           samePath(canonical, journal) ||
-           samePath(canonical, journal + QStringLiteral("-journal"));
-}
-
 QString databaseOf(const Registry& registry) {
     try {
         return readRunSettings(registry).dbFile;
@@ -185,65 +152,18 @@ QString databaseOf(const Registry& registry) {
     }
 }
 
-// The error list must not replace a file the system lives on, and must be writable before a
-// line is posted: a list lost after posting cannot be made again.
-void checkErrorListTarget(const QString& out, const QString& exportFile, const Registry& registry) {
-    const auto refuse = [&out](const QString& why) {
-        throw Error(QStringLiteral("--save-errors %1: %2").arg(out, why));
-    };
-    const QString target = canonicalPath(out);
-    if (target.isEmpty()) {
-        refuse(QStringLiteral("the folder does not exist"));
-    }
-    if (QFileInfo(target).isDir()) {
-        refuse(QStringLiteral("is a folder"));
-    }
-    // Saving replaces the file: a FIFO or a device would become a plain file.
-    if (QFileInfo::exists(target) && !QFileInfo(target).isFile()) {
-        refuse(QStringLiteral("is not a regular file"));
-    }
-    if (samePath(target, exportFile)) {
-        refuse(QStringLiteral("is the export file being passed"));
-    }
-    const QString database = databaseOf(registry);
-    if (samePath(target, database)) {
-        refuse(QStringLiteral("is the payroll company (DBFile of the link settings)"));
-    }
-    if (isCompanionOfCompany(target, database)) {
-        refuse(QStringLiteral("is a file the payroll company %1 keeps beside it").arg(database));
-    }
-    for (const Hive hive : {Hive::CurrentUser, Hive::LocalMachine, Hive::ClassesRoot}) {
-        const QString hiveFile = registry.hiveFile(hive);
-        if (samePath(target, hiveFile)) {
-            refuse(QStringLiteral("is a registry file of the system"));
-        }
-        if (samePath(target, hiveFile + QStringLiteral(".lock"))) {
-            refuse(QStringLiteral("is the lock file of the registry file %1").arg(hiveFile));
-        }
-    }
-    const QFileInfo targetInfo(target);
-    if (targetInfo.suffix().compare(QLatin1String("ini"), Qt::CaseInsensitive) == 0 &&
-        targetInfo.absolutePath() == canonicalPath(profile::windowsFolder())) {
-        refuse(QStringLiteral("is an ini file of the system"));
-    }
-    // The list replaces the file through a new file in the same folder.
-    if (!QFileInfo(targetInfo.absolutePath()).isWritable() ||
-        (targetInfo.exists() && !targetInfo.isWritable())) {
-        refuse(QStringLiteral("cannot be written"));
-    }
-}
-
 // The stale-file warnings on stderr; on a terminal, unless told yes, the user decides.
 bool confirmStaleFile(const QStringList& warnings, bool assumeYes) {
     QTextStream err(stderr);
     for (const QString& warning : warnings) {
-        err << warning << '\n';
+        err << printableText(warning) << '\n';
     }
     if (assumeYes || isatty(STDIN_FILENO) != 1) {
         err.flush();
         return true;
     }
-    err << "Post this file anyway? [y/N] " << Qt::flush;
+    // The run's status lines came before: say that the answer still decides everything.
+    err << "Nothing has been posted yet. Post this file anyway? [y/N] " << Qt::flush;
     const QString answer = QTextStream(stdin).readLine().trimmed();
     return answer.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0 ||
            answer.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
@@ -253,11 +173,12 @@ bool confirmStaleFile(const QStringList& warnings, bool assumeYes) {
 void printContext(QTextStream& err, const link::RunOutcome& outcome, const QString& lastError,
                   const QString& exportFile, const Registry& registry) {
     if (lastError == QLatin1String("Database not found")) {
-        err << "  the database '" << databaseOf(registry) << "' is DBFile of the link settings in "
-            << registry.hiveFile(Hive::CurrentUser) << '\n';
+        err << "  the database '" << printableText(databaseOf(registry))
+            << "' is DBFile of the link settings in "
+            << printableText(registry.hiveFile(Hive::CurrentUser)) << '\n';
     }
     if (outcome.badLine > 0) {
-        err << "  in " << exportFile << ", line " << outcome.badLine << '\n';
+        err << "  in " << printableText(exportFile) << ", line " << outcome.badLine << '\n';
     }
     if (outcome.lineCount > 0 && outcome.linesProcessed == 0) {
         err << "  " << outcome.linesChecked << " of " << outcome.lineCount
@@ -292,9 +213,9 @@ PassResult reportPreview(const QString& exportFile, const link::RunOutcome& outc
     printPreview(out, outcome.preview);
     QTextStream err(stderr);
     for (const QString& warning : outcome.staleWarnings) {
-        err << warning << '\n';
+        err << printableText(warning) << '\n';
     }
-    err << "pass: dry run, nothing stored, " << result.file << Qt::endl;
+    err << "pass: dry run, nothing stored, " << printableText(result.file) << Qt::endl;
     return result;
 }
 
@@ -316,10 +237,17 @@ QJsonObject passJson(const PassResult& result) {
             {QStringLiteral("exitStatus"), result.exitStatus}};
 }
 
+void checkErrorListTarget(const QString& out, const QString& exportFile) {
+    const Registry registry = Registry::fromEnvironment();
+    checkOutputTarget(QStringLiteral("--save-errors"), out,
+                      {exportFile, QStringLiteral("the export file being passed")},
+                      databaseOf(registry), registry);
+}
+
 PassResult runPass(const QString& exportFile, const PassOptions& options) {
     Registry registry = Registry::fromEnvironment();
     if (!options.saveErrorsTo.isEmpty()) {
-        checkErrorListTarget(options.saveErrorsTo, exportFile, registry);
+        checkErrorListTarget(options.saveErrorsTo, exportFile);
     }
     ConsoleRunView view(!options.json);
     PassConsoleSeam messages(view);
@@ -364,7 +292,8 @@ PassResult runPass(const QString& exportFile, const PassOptions& options) {
     }
     if (outcome.declined) {
         result.exitStatus = kStopped;
-        result.reason = QStringLiteral("not posted: the file is stale (see the warnings above)");
+        result.reason = QStringLiteral(
+            "nothing posted: you answered no to posting this file (see the warnings above)");
         err << "error: " << result.reason << '\n';
     }
     if (outcome.cancelled) {
@@ -382,7 +311,7 @@ PassResult runPass(const QString& exportFile, const PassOptions& options) {
         if (const auto warnings = outcome.warnings.size(); warnings > 0) {
             err << warnings << (warnings == 1 ? " warning, " : " warnings, ");
         }
-        err << file << '\n';
+        err << printableText(file) << '\n';
     }
     err.flush();
     return result;

@@ -46,4 +46,9 @@ QJsonObject passJson(const PassResult& result);
 // before anything is read or posted.
 PassResult runPass(const QString& exportFile, const PassOptions& options);
 
+// Refuses with an Error an error list `out` that must not or cannot be written (see
+// checkOutputTarget), `exportFile` included: a list must be writable before a line is posted,
+// as a list lost after posting cannot be made again.
+void checkErrorListTarget(const QString& out, const QString& exportFile);
+
 }  // namespace quelm::cli

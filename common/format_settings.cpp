@@ -58,8 +58,10 @@ QDateTime parseDateTime(const QString& text) {
 }
 
 QChar systemDecimalSeparator() {
+    // A separator of more than one byte (U+066B in some locales) is one character in UTF-8.
     const char* point = std::localeconv()->decimal_point;
-    return (point != nullptr && *point != '\0') ? QChar::fromLatin1(*point) : QLatin1Char('.');
+    const QString separator = point != nullptr ? QString::fromLocal8Bit(point) : QString();
+    return separator.isEmpty() ? QLatin1Char('.') : separator.front();
 }
 
 }  // namespace quelm

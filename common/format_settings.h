@@ -26,7 +26,7 @@ void ApplyDateFormats();
 // Reads a date, optionally followed by a short or long time, in the current formats.
 QDateTime parseDateTime(const QString& text);
 
-// The decimal point of the C library locale, which numbers are read and written with.
+// The decimal point of the C library locale (LC_NUMERIC): the comma in de_DE and fr_FR.
 QChar systemDecimalSeparator();
 
 }  // namespace quelm

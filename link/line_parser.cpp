@@ -47,15 +47,21 @@ qsizetype skipSign(QStringView text, qsizetype at) {
                : at;
 }
 
-// The number inside blanks: a sign, digits with the separator among or before them, and an
+// A full stop always; the system's separator too, unless it is the comma that splits fields.
+bool isDecimalPoint(QChar character, QChar systemSeparator) {
+    return character == QLatin1Char('.') ||
+           (character == systemSeparator && systemSeparator != QLatin1Char(','));
+}
+
+// The number inside blanks: a sign, digits with one decimal point among or before them, and an
 // exponent; empty when the text is anything else.
-QStringView decimalNumber(QStringView text, QChar separator) {
+QStringView decimalNumber(QStringView text, QChar systemSeparator) {
     const qsizetype start = skipBlanks(text, 0);
     qsizetype at = skipSign(text, start);
     const qsizetype integerEnd = skipDigits(text, at);
     bool hasDigits = integerEnd > at;
     at = integerEnd;
-    if (at < text.size() && text[at] == separator) {
+    if (at < text.size() && isDecimalPoint(text[at], systemSeparator)) {
         const qsizetype fractionEnd = skipDigits(text, at + 1);
         hasDigits = hasDigits || fractionEnd > at + 1;
         at = fractionEnd;
@@ -97,18 +103,20 @@ QStringList splitFields(const QString& line) {
     return fields;
 }
 
-double readHours(const QString& field, QChar decimalSeparator) {
+double readHours(const QString& field, QChar systemSeparator) {
     if (field.isEmpty()) {
         return 0;
     }
-    const QStringView number = decimalNumber(field, decimalSeparator);
+    const QStringView number = decimalNumber(field, systemSeparator);
     if (number.isEmpty()) {
         throw notAFloat(field);
     }
-    // The number is plain ASCII but for the separator, read without regard to the locale.
+    // The number is plain ASCII but for the decimal point, read without regard to the locale.
     QVarLengthArray<char, 64> text;
     for (const QChar character : number) {
-        text.append(character == decimalSeparator ? '.' : static_cast<char>(character.unicode()));
+        text.append(isDecimalPoint(character, systemSeparator)
+                        ? '.'
+                        : static_cast<char>(character.unicode()));
     }
     const char* first = text.data();
     if (*first == '+') {

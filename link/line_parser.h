@@ -25,9 +25,11 @@ struct ParsedLine {
 // so n commas always give n + 1 fields.
 QStringList splitFields(const QString& line);
 
-// A decimal number written with the given decimal separator (the system's, for a line), blanks
-// allowed around it; an empty field is 0. Fails with "'%s' is not a valid floating point value".
-double readHours(const QString& field, QChar decimalSeparator);
+// A decimal number with a full stop as its decimal point, as the export writes it under any
+// locale, or with the system's decimal separator where that is not the comma that splits the
+// fields (the system's, for a line); blanks allowed around it; an empty field is 0. Fails with
+// "'%s' is not a valid floating point value".
+double readHours(const QString& field, QChar systemSeparator);
 
 // A decimal integer, leading blanks allowed; an empty field is 0. A value outside the 16-bit
 // range would post to the wrong rate, so it fails like text that is not a number:

@@ -8,8 +8,9 @@ namespace quelm::link {
 
 namespace {
 
+// As the journal holds it and history prints it: rounded, rows would not add up to the totals.
 QString number(double value) {
-    return QString::number(value, 'f', 2);
+    return QString::number(value, 'g', 15);
 }
 
 QString escaped(const QString& text) {

@@ -169,6 +169,32 @@ TEST_F(ExportRangeCommandTest, RefusedLinesAreListedAndSavedAndTheStatusIsOne) {
     EXPECT_EQ(firstLineHours(), QList<double>{8});
 }
 
+// An error list the link's pass would refuse stops the export before it writes its file, and the
+// company keeps every byte.
+TEST_F(ExportRangeCommandTest, AnErrorListPassWouldRefuseStopsTheExportBeforeItsFile) {
+    makeCompany(true);
+    const QString company = path(QStringLiteral("payroll.mdb"));
+    const QString file = path(QStringLiteral("out/APAY.TXT"));
+    const QByteArray companyBytes = readFile(company);
+    const struct {
+        QString out;
+        QString why;
+    } cases[] = {
+        {company, QStringLiteral("is the payroll company (DBFile of the link settings)")},
+        {file, QStringLiteral("is the export file being passed")},
+        {path(QStringLiteral("out")), QStringLiteral("is a folder")},
+    };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.out.toStdString());
+        const ProgramRun result = runExport({QStringLiteral("--save-errors"), refused.out});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err,
+                  QStringLiteral("error: --save-errors %1: %2\n").arg(refused.out, refused.why));
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_EQ(readFile(company), companyBytes);
+    }
+}
+
 TEST_F(ExportRangeCommandTest, WithJsonTheRefusedLinesAreInsideTheOneObjectOnStdout) {
     makeCompany(false);
     const ProgramRun result = runExport({QStringLiteral("--json")});

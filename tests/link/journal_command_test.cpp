@@ -333,7 +333,7 @@ TEST_F(JournalCommandTest, AReportOfARunIsWrittenAsAPdfOnA4OrLetter) {
         for (const QString& wanted :
              {QStringLiteral("Posting run 1"), sha256, dataFile, QStringLiteral("MANAGER"),
               QStringLiteral("123 John Smith"), QStringLiteral("Mary O'Neil"),
-              QStringLiteral("7.50"), QStringLiteral("Unable to Find Employee 999"),
+              QStringLiteral("7.5"), QStringLiteral("Unable to Find Employee 999"),
               QStringLiteral("Totals per payment line")}) {
             EXPECT_TRUE(text.contains(wanted)) << wanted.toStdString() << "\n"
                                                << text.toStdString();
@@ -343,8 +343,8 @@ TEST_F(JournalCommandTest, AReportOfARunIsWrittenAsAPdfOnA4OrLetter) {
     const ProgramRun unwritable =
         runQuelmPayroll({"history", "1", "--pdf", path("no/such/folder/run.pdf")});
     EXPECT_EQ(unwritable.exitCode, 2);
-    EXPECT_TRUE(
-        unwritable.err.contains("Cannot write the report " + path("no/such/folder/run.pdf")))
+    EXPECT_TRUE(unwritable.err.contains("error: --pdf " + path("no/such/folder/run.pdf") +
+                                        ": the folder does not exist"))
         << unwritable.err.toStdString();
 }
 
@@ -403,7 +403,11 @@ TEST_F(JournalCommandTest, OnATerminalAStaleFileIsPostedOnlyWhenTheUserSaysSo) {
                                                     "import pty, sys; "
                                                     "sys.exit(pty.spawn(sys.argv[1:]) >> 8)"}});
         EXPECT_EQ(asked.exitCode, given.exitCode) << asked.out.toStdString();
-        EXPECT_TRUE(asked.out.contains("Post this file anyway? [y/N]")) << asked.out.toStdString();
+        EXPECT_TRUE(asked.out.contains("Nothing has been posted yet. Post this file anyway? [y/N]"))
+            << asked.out.toStdString();
+        EXPECT_EQ(asked.out.contains("error: nothing posted: you answered no to posting this file"),
+                  given.exitCode == 2)
+            << asked.out.toStdString();
         runsSoFar = given.runs == 2 ? runsSoFar + 1 : runsSoFar;
         EXPECT_EQ(jsonOf(runQuelmPayroll({"history", "--json"}))["runs"].toArray().size(),
                   runsSoFar);

@@ -1,10 +1,15 @@
 #include "link/line_parser.h"
 
 #include "common/error.h"
+#include "common/format_settings.h"
 #include "tests/link/case_names.h"
 #include "tests/support/error_text.h"
 
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <optional>
+#include <string>
 
 namespace quelm::link {
 namespace {
@@ -85,10 +90,55 @@ INSTANTIATE_TEST_SUITE_P(
                      "'99999999999999999999' is not a valid integer value"}),
     [](const ::testing::TestParamInfo<BadFieldCase>& caseInfo) { return caseInfo.param.name; });
 
-TEST(ReadHoursTest, FollowsTheGivenDecimalSeparator) {
-    EXPECT_DOUBLE_EQ(readHours("37,5", QLatin1Char(',')), 37.5);
-    EXPECT_DOUBLE_EQ(readHours(",5", QLatin1Char(',')), 0.5);
-    EXPECT_THROW(readHours("37.5", QLatin1Char(',')), Error);
+// The export writes a full stop under every locale; a system separator other than the comma
+// that splits the fields is read too.
+TEST(ReadHoursTest, TakesAFullStopAlwaysAndTheSystemSeparatorWhereItIsNoFieldSeparator) {
+    const QChar arabic(0x066B);
+    const struct {
+        QString field;
+        QChar systemSeparator;
+        std::optional<double> hours;  // nullopt: refused
+    } cases[] = {
+        {"37.5", QLatin1Char('.'), 37.5},
+        {"039.50", QLatin1Char(','), 39.5},
+        {".5", QLatin1Char(','), 0.5},
+        {" 7.125 ", QLatin1Char(','), 7.125},
+        {QString("37") + arabic + "5", arabic, 37.5},
+        {"37.5", arabic, 37.5},
+        {"37,5", QLatin1Char(','), std::nullopt},  // a comma cannot have come from one field
+        {"37,5", QLatin1Char('.'), std::nullopt},
+        {QString("1.2") + arabic + "5", arabic, std::nullopt},
+        {"1..5", QLatin1Char(','), std::nullopt},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.field.toStdString() + " with " +
+                     QString(given.systemSeparator).toStdString());
+        if (given.hours) {
+            EXPECT_DOUBLE_EQ(readHours(given.field, given.systemSeparator), *given.hours);
+        } else {
+            EXPECT_EQ(errorTextOf([&] { readHours(given.field, given.systemSeparator); }),
+                      "'" + given.field + "' is not a valid floating point value");
+        }
+    }
+}
+
+// A line of the export read under the locales whose decimal separator is a comma, as the
+// programs read it once Qt has taken the locale from the environment.
+TEST(ReadHoursTest, ALineOfTheExportIsReadUnderACommaLocale) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        SCOPED_TRACE(name);
+        if (std::setlocale(LC_NUMERIC, name) == nullptr) {
+            GTEST_SKIP() << "no locale " << name << " here: scripts/setup generates it";
+        }
+        const QChar separator = systemDecimalSeparator();
+        ParsedLine parsed;
+        const QString error = errorTextOf([&] { parsed = ParseLine("1001,1,039.50", kDefaults); });
+        std::setlocale(LC_NUMERIC, before.c_str());
+        EXPECT_EQ(separator, QLatin1Char(','));
+        EXPECT_EQ(error, quelm::testing::kNoError);
+        EXPECT_DOUBLE_EQ(parsed.hours, 39.5);
+    }
 }
 
 TEST(SplitFieldsTest, NCommasGiveNPlusOneFields) {

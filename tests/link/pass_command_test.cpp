@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -22,8 +21,6 @@
 #include <vector>
 
 #include <signal.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace quelm::link::testing {
@@ -95,62 +92,6 @@ TEST_F(PassCommandTest, JsonGivesTheSummaryAndTheRefusedLinesAsOneObject) {
     EXPECT_EQ(summary.value("refusedLines").toArray(), QJsonArray{"Unable to Find Employee 999"});
     EXPECT_EQ(summary.value("exitStatus").toInt(), 1);
     EXPECT_FALSE(result.err.contains("pass: ")) << result.err.toStdString();
-}
-
-// The error list replaces OUT: a file the system lives on is refused before anything is posted.
-TEST_F(PassCommandTest, SaveErrorsRefusesFilesOfTheSystemAndUnwritablePlacesBeforePosting) {
-    writeFile("APAY.TXT", "999,1,5\r\n123,1,5\r\n");
-    const QString ini = writeFile("windows/QUELM.INI", "[Payroll]\r\n");
-    const QString hive = registry.hiveFile(Hive::CurrentUser);
-    QFile::link(storePath(), path("company-link.mdb"));
-    QDir().mkpath(path("folder"));
-    const QString readOnly = writeFile("read-only.txt", "kept");
-    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
-    const std::string before = json(storePath());
-    struct Refusal {
-        QString out;
-        QString why;
-    };
-    std::vector<Refusal> kCases = {
-        {dataFile, "is the export file being passed"},
-        {storePath(), "is the payroll company (DBFile of the link settings)"},
-        {path("company-link.mdb"), "is the payroll company (DBFile of the link settings)"},
-        {path("./registry/../payroll.mdb"), "is the payroll company (DBFile of the link settings)"},
-        {hive, "is a registry file of the system"},
-        {path("windows/quelm.ini"), "is an ini file of the system"},
-        {ini, "is an ini file of the system"},
-        {path("folder"), "is a folder"},
-        {path("missing/errors.txt"), "the folder does not exist"},
-        {path("fifo"), "is not a regular file"},
-        {storePath() + "-wal", "is a file the payroll company " + storePath() + " keeps beside it"},
-        {storePath() + ".lck", "is a file the payroll company " + storePath() + " keeps beside it"},
-        {storePath() + ".postings",
-         "is a file the payroll company " + storePath() + " keeps beside it"},
-        {hive + ".lock", "is the lock file of the registry file " + hive},
-    };
-    if (::geteuid() != 0) {  // the superuser writes anywhere
-        kCases.push_back({readOnly, "cannot be written"});
-    } else if (::mknod(QFile::encodeName(path("device")).constData(), S_IFCHR | 0600,
-                       makedev(1, 3)) == 0) {
-        // A device node of the test's own, never one of the system's.
-        kCases.push_back({path("device"), "is not a regular file"});
-    }
-    for (const auto& refused : kCases) {
-        SCOPED_TRACE(refused.out.toStdString());
-        const QByteArray kept = QFileInfo(refused.out).isFile() ? readFile(refused.out) : "";
-        const bool wasFile = QFileInfo(refused.out).isFile();
-        const ProgramRun result = runQuelmPayroll({"pass", dataFile, "--save-errors", refused.out});
-        EXPECT_EQ(result.exitCode, 2);
-        EXPECT_EQ(result.err,
-                  QStringLiteral("error: --save-errors %1: %2\n").arg(refused.out, refused.why));
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(QFileInfo(refused.out).isFile(), wasFile);
-        if (wasFile) {
-            EXPECT_EQ(readFile(refused.out), kept);
-        }
-    }
-    EXPECT_EQ(json(storePath()), before);
 }
 
 TEST_F(PassCommandTest, APaymentLineSetTwiceIsWarnedAboutAndStillPosted) {

@@ -1,5 +1,6 @@
 #include "remote_link/r_sage_ex.h"
 
+#include "platform/payroll_store/company_store.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/scripted_message_seam.h"
 #include "tests/support/company_fixture.h"
@@ -24,7 +25,9 @@
 
 #include <dlfcn.h>
 
+#include <clocale>
 #include <memory>
+#include <string>
 
 namespace quelm::remote_link {
 namespace {
@@ -242,6 +245,38 @@ TEST_F(FerrobinTest, TheLinksOwnFailureIsFollowedByTheCompletionMessage) {
     click(*form, "OKBtn");
     EXPECT_EQ(closer.seen(), QStringList{"box: Database not found"});
     EXPECT_EQ(messages.texts(), QStringList{"Payroll Export to Sage Complete"});
+}
+
+// The built link library on a desktop whose decimal separator is a comma: the export's full
+// stops are read, and the hours reach the payroll.
+TEST_F(FerrobinTest, ThePassReadsTheExportsHoursWhereTheDecimalSeparatorIsAComma) {
+    Registry registry(path("registry"));
+    quelm::testing::installCompanyWithSettings(QStringLiteral("ann_and_bob_company"),
+                                               path("payroll.mdb"), registry);
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    const struct {
+        const char* locale;
+        double hours;
+    } cases[] = {{"de_DE.UTF-8", 39.5}, {"fr_FR.UTF-8", 7.25}};
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.locale);
+        if (std::setlocale(LC_NUMERIC, given.locale) == nullptr) {
+            GTEST_SKIP() << "no locale " << given.locale << " here: scripts/setup generates it";
+        }
+        const QString file =
+            writeFile("QPAY.TXT",
+                      QStringLiteral("1001,1,%1\r\n").arg(given.hours, 6, 'f', 2, u'0').toLatin1());
+        const auto form = open("Vantrel");
+        type(*form, file);
+        const quelm::testing::ModalWindowCloser closer;
+        click(*form, "OKBtn");
+        std::setlocale(LC_NUMERIC, before.c_str());
+        EXPECT_EQ(closer.seen(), QStringList());
+        ASSERT_FALSE(messages.texts().isEmpty());
+        EXPECT_EQ(messages.texts().last(), "Payroll Export to Sage Complete");
+        EXPECT_EQ(payroll::readCompanyStore(path("payroll.mdb")).employees[0].payments[0].hours,
+                  given.hours);
+    }
 }
 
 }  // namespace

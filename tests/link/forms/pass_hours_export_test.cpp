@@ -13,6 +13,9 @@
 
 #include <QFile>
 
+#include <clocale>
+#include <string>
+
 namespace quelm::link {
 namespace {
 
@@ -65,6 +68,28 @@ TEST_F(PassHoursExportTest, ShowsRefusedLinesInTheErrorListAfterPostingTheRest) 
     EXPECT_EQ(passHours("1001,1,7\r\n9999,1,3\r\n"),
               QStringList{"Sage Errors: Unable to Find Employee 9999"});
     EXPECT_EQ(hours(), (QList<double>{7, 0}));
+}
+
+// The export writes a full stop under every locale; the link reads it where the system's decimal
+// separator is a comma, as the programs' locale is once Qt has taken it from the environment.
+TEST_F(PassHoursExportTest, PostsTheExportsHoursWhereTheDecimalSeparatorIsAComma) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    const struct {
+        const char* locale;
+        QByteArray file;
+        QList<double> hours;
+    } cases[] = {{"de_DE.UTF-8", "1001,1,039.50\r\n1002,1,007.25\r\n", {39.5, 7.25}},
+                 {"fr_FR.UTF-8", "1001,1,012.75\r\n1002,1,000.01\r\n", {12.75, 0.01}}};
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.locale);
+        if (std::setlocale(LC_NUMERIC, given.locale) == nullptr) {
+            GTEST_SKIP() << "no locale " << given.locale << " here: scripts/setup generates it";
+        }
+        const QStringList shown = passHours(given.file);
+        std::setlocale(LC_NUMERIC, before.c_str());
+        EXPECT_EQ(shown, QStringList());
+        EXPECT_EQ(hours(), given.hours);
+    }
 }
 
 TEST_F(PassHoursExportTest, AMissingFileIsAnErrorBoxAndNothingElse) {
