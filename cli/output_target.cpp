@@ -38,15 +38,17 @@ bool isSqliteCompanion(const QString& canonical, const QString& database) {
     return false;
 }
 
-// The company's lock file, its posting journal, and the files SQLite keeps beside either.
+// The company's lock file, its posting journal with the journal's lock file, and the files
+// SQLite keeps beside either.
 bool isCompanionOfCompany(const QString& canonical, const QString& database) {
     if (database.isEmpty()) {
         return false;
     }
     const QString journal = link::PostingJournal::pathFor(database);
     return samePath(canonical, payroll::LockFile::pathFor(database)) ||
-           samePath(canonical, journal) || isSqliteCompanion(canonical, database) ||
-           isSqliteCompanion(canonical, journal);
+           samePath(canonical, journal) ||
+           samePath(canonical, link::PostingJournal::runLocksPathFor(database)) ||
+           isSqliteCompanion(canonical, database) || isSqliteCompanion(canonical, journal);
 }
 
 }  // namespace

@@ -94,6 +94,7 @@ TEST_P(OutputTargetTest, RefusesFilesOfTheSystemAndWhatSavingWouldReplaceByAPlai
         {company + "-wal", besideIt},
         {company + "-journal", besideIt},
         {company + ".lck", besideIt},
+        {company + ".postings.lck", besideIt},
         {journal, besideIt},
         {path("journal-link"), besideIt},
         {journal + "-journal", besideIt},
