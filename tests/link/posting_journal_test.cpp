@@ -276,6 +276,49 @@ TEST_F(PostingJournalTest, APendingRunIsSettledAgainstTheCompany) {
     }
 }
 
+// The journal cannot be written once the company took the run: the clerk is told the hours were
+// stored, and the next opening of the journal records the run as applied.
+TEST_F(PostingJournalTest, AJournalFailingAfterTheCompanyTookTheRunSaysTheHoursWereStored) {
+    // A folder where SQLite makes its rollback journal: the journal's next write cannot start.
+    class JournalBlockingView : public RecordingRunView {
+    public:
+        JournalBlockingView(QStringList& events, QString blocker, int lines)
+            : RecordingRunView(events), blocker_(std::move(blocker)), lines_(lines) {}
+        void stepProgress() override {
+            RecordingRunView::stepProgress();
+            if (position() == lines_) {
+                QDir().mkpath(blocker_);
+            }
+        }
+
+    private:
+        QString blocker_;
+        int lines_;
+    };
+    writeSettings({{"DefaultRates", "0"}});
+    writeFile("APAY.TXT", "123,1,5\r\n123,2,6\r\n");
+    const QString blocker = PostingJournal::pathFor(storePath()) + "-journal";
+    JournalBlockingView blocking(events, blocker, 2);
+    run = std::make_unique<PassToSageRun>(
+        RunSeams{messages, blocking, payroll::storeConnectionFactory(faults), registry});
+    const RunOutcome outcome = run->PassHoursToSage(dataFile);
+
+    EXPECT_EQ(outcome.linesPosted, 2);
+    const QStringList errors = boxes(MessageKind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(
+        errors.front().contains("Run 1 was stored in the payroll company, but the posting "
+                                "journal"))
+        << errors.front().toStdString();
+    EXPECT_EQ(valuesOf(stored())[0][0].first, 5);
+    EXPECT_EQ(valuesOf(stored())[0][1].first, 6);
+
+    ASSERT_TRUE(QDir(blocker).removeRecursively());
+    EXPECT_EQ(journal()->run(1)->state, RunState::Pending);
+    settle();
+    EXPECT_EQ(journal()->run(1)->state, RunState::Applied);
+}
+
 // A run still posting holds the company's run lock; another program opening the journal then
 // settles its pending record only once that run has ended, against what it stored.
 TEST_F(PostingJournalTest, APendingRunStillPostingIsSettledOnlyOnceItHasEnded) {
