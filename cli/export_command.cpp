@@ -278,6 +278,8 @@ int runExportCommand(const QStringList& arguments) {
 
     db::Session session;
     db::addDatabaseAliases(session);
+    // Every read of the export sees a server as of one moment, whatever other programs change.
+    session.readServersAsOfOneMoment();
     ExportConsoleSeam messages;
     exporting::GroupList groups;
     QList<TGroup*> selected;

@@ -31,6 +31,7 @@ EngineErrorCode codeOf(const QSqlError& error) {
     switch (code) {
         case 1205:  // lock wait timeout, also at once for NOWAIT
         case 1213:  // deadlock; a cluster's certification conflict at commit
+        case 1412:  // a table replaced or emptied since a read as of one moment began
             return EngineErrorCode::TableBusy;
         case 1062:  // duplicate key
             return EngineErrorCode::KeyViolation;

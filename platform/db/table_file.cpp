@@ -18,8 +18,13 @@ TableFile::TableFile(const Session& session, const QString& databaseName, const 
     const QString& name = location_.filePath;
     if (onServer_) {
         const Database& database = *session.serverDatabase(databaseName);
-        connection_ =
-            std::make_unique<EngineConnection>(serverConnection(database, location_.sqlName));
+        if (mode == EngineConnection::Mode::ReadOnly) {
+            connection_ = session.momentConnection(database);
+        }
+        if (!connection_) {
+            connection_ =
+                std::make_shared<EngineConnection>(serverConnection(database, location_.sqlName));
+        }
         if (!tableExists(*connection_, location_.sqlName)) {
             throw EngineError(EngineErrorCode::TableNotFound,
                               QStringLiteral("Table \"%1\" does not exist (server %2).")
