@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "platform/db/engine_connection.h"
+#include "platform/db/engine_error.h"
 #include "platform/db/server_connection.h"
 #include "platform/db/session.h"
 #include "platform/db/table.h"
@@ -16,9 +17,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace quelm::data {
@@ -128,12 +131,50 @@ void addValue(QByteArray& row, const db::FieldDefinition& field, const QVariant&
             text = typed.toDate().toString(Qt::ISODate).toLatin1();
             break;
         case db::FieldType::DateTime:
-            text = typed.toDateTime().toString(Qt::ISODate).toLatin1();
+            text = typed.toDateTime().toString(Qt::ISODateWithMs).toLatin1();
             break;
         default:
             text = typed.toString().toUtf8();
     }
     row.append('V').append(QByteArray::number(text.size())).append(':').append(text);
+}
+
+bool sameStoredValue(const QVariant& left, const QVariant& right) {
+    const bool leftText = left.typeId() == QMetaType::QString;
+    if (leftText || right.typeId() == QMetaType::QString) {
+        return leftText && right.typeId() == QMetaType::QString &&
+               left.toString() == right.toString();
+    }
+    if (left.typeId() == QMetaType::LongLong && right.typeId() == QMetaType::LongLong) {
+        return left.toLongLong() == right.toLongLong();
+    }
+    return left.toDouble() == right.toDouble();
+}
+
+// Why the target would not give the stored value back as it is (the field's type would read it
+// as another value, or not at all); empty when it would. A blank date is no date on either side.
+QString inexactValue(const db::FieldDefinition& field, const QVariant& stored) {
+    if (stored.isNull()) {
+        return QString();
+    }
+    QVariant back;
+    try {
+        const QVariant typed = db::toTyped(field.type, stored, field.name);
+        if (typed.isNull()) {
+            return QString();
+        }
+        if (field.type == db::FieldType::Float && !std::isfinite(typed.toDouble())) {
+            return QStringLiteral("holds a real that is not finite");
+        }
+        back = db::toStorage(field.type, typed, field.name);
+    } catch (const db::EngineError& error) {
+        return error.text();
+    }
+    if (sameStoredValue(stored, back)) {
+        return QString();
+    }
+    return QStringLiteral("holds '%1', which would be copied as '%2'")
+        .arg(stored.toString(), back.toString());
 }
 
 // The rows of a table summed into a checksum that no order of the rows changes: each row's
@@ -184,6 +225,42 @@ TableChecksum readRows(const TableFile& table, const QList<db::FieldDefinition>&
         visit(stored);
     }
     return checksum;
+}
+
+// Every value of the table as the target will give it back, before anything is written. Date
+// texts repeat from row to row, and are checked once each.
+void refuseInexactValues(const TableFile& table, const QList<db::FieldDefinition>& fields,
+                         const QString& tableName, const QString& database) {
+    QStringList columns{QStringLiteral("rowid")};
+    for (const db::FieldDefinition& field : fields) {
+        columns.append(quoteIdentifier(field.name));
+    }
+    db::EngineStatement select(table.connection(), QStringLiteral("SELECT %1 FROM %2")
+                                                       .arg(columns.join(QStringLiteral(", ")),
+                                                            quoteIdentifier(table.sqlName())));
+    std::vector<QSet<QString>> exactTexts(static_cast<size_t>(fields.size()));
+    while (select.step()) {
+        for (int column = 0; column < fields.size(); ++column) {
+            const QVariant stored = select.value(column + 1);
+            QSet<QString>& known = exactTexts[static_cast<size_t>(column)];
+            const bool text = stored.typeId() == QMetaType::QString;
+            if (text && known.contains(stored.toString())) {
+                continue;
+            }
+            const QString fault = inexactValue(fields[column], stored);
+            if (!fault.isEmpty()) {
+                throw Error(
+                    QStringLiteral("The table %1 of %2, record %3 (rowid): the field %4 %5; "
+                                   "nothing was copied.")
+                        .arg(tableName, database)
+                        .arg(select.value(0).toLongLong())
+                        .arg(fields[column].name, fault));
+            }
+            if (text && fields[column].type != db::FieldType::String) {
+                known.insert(stored.toString());
+            }
+        }
+    }
 }
 
 qint64 countRows(const TableFile& table) {
@@ -297,6 +374,7 @@ private:
             const TableFile source = openTable(session_, from_, name, TableFile::Access::Shared);
             table.definition =
                 definitionOf(db::readTableSchema(source.connection(), source.sqlName()));
+            refuseInexactValues(source, table.definition.fields, name, from_);
         }
         db::TTable target(session_);
         target.SetDatabaseName(to_);

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <limits>
+
 namespace quelm::db {
 namespace {
 
@@ -415,6 +417,55 @@ TEST_F(DataCopyCommandTest, AReaderOfTheServerIsToldOfATableEmptiedMeanwhile) {
                   recordsOf(reader, QStringLiteral("QSRV"), QStringLiteral("dlyrates"));
               }),
               EngineErrorCode::TableBusy);
+}
+
+// A value the target would give back as another value, or not at all, is refused with its
+// table, record and field before anything is written, onto a folder as onto a server.
+TEST_F(DataCopyCommandTest, AValueThatWouldNotComeBackAsItIsRefusesTheCopy) {
+    const bool server = useAlias();
+    const struct {
+        FieldType type;
+        QVariant stored;
+    } cases[] = {
+        {FieldType::DateTime, QStringLiteral("2025-05-11 23:59:59.9996")},
+        {FieldType::Date, QStringLiteral("2025/05/10")},
+        {FieldType::Date, QStringLiteral(" 2025-05-10")},
+        {FieldType::Integer, 1e19},
+        {FieldType::Integer, 17.6},
+        {FieldType::Float, std::numeric_limits<double>::infinity()},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        const QString source = path(QStringLiteral("source-%1").arg(++made));
+        ASSERT_TRUE(QDir().mkpath(source));
+        makeTable(QStringLiteral("dlyrates"),
+                  {{{QStringLiteral("EmployeeRef"), FieldType::Integer},
+                    {QStringLiteral("Value"), c.type}},
+                   {},
+                   {}},
+                  {{1, QVariant()}, {2, c.stored}}, source);
+        for (const bool toServer : {false, true}) {
+            if (toServer && !server) {
+                continue;
+            }
+            const QString target =
+                toServer ? QStringLiteral("QSRV") : path(QStringLiteral("target-%1").arg(made));
+            const ProgramRun result = copy(source, target);
+            EXPECT_EQ(result.exitCode, 2);
+            EXPECT_TRUE(result.err.contains(
+                QStringLiteral("The table dlyrates.db of %1, record 2 (rowid): the field Value ")
+                    .arg(source)))
+                << result.err.toStdString();
+            EXPECT_TRUE(result.err.contains(QLatin1String("nothing was copied")));
+            Session reader;
+            addDatabaseAliases(reader);
+            EXPECT_TRUE(reader.GetTableNames(target, QStringLiteral("*.db")).isEmpty());
+        }
+    }
+    if (!server) {
+        GTEST_SKIP() << "no test server: only folders were tried";
+    }
 }
 
 }  // namespace
