@@ -187,13 +187,11 @@ private:
 class ServerConnectionBackend final : public ConnectionBackend {
 public:
     ServerConnectionBackend(const Database& database, const QString& subject)
-        : name_(uniqueConnectionName()) {
+        : name_(uniqueConnectionName()),
+          where_(QStringLiteral("Database %1 (server %2)")
+                     .arg(database.DatabaseName(), serverAddress(database))),
+          context_(contextOf(where_, subject)) {
         const QString socket = database.Param(QStringLiteral("Socket"));
-        context_ = QStringLiteral("Database %1 (server %2)")
-                       .arg(database.DatabaseName(), serverAddress(database));
-        if (!subject.isEmpty()) {
-            context_ += QStringLiteral(", table ") + subject;
-        }
         const QString passwordFile = database.Param(QStringLiteral("PasswordFile"));
         QString password;
         try {
@@ -234,6 +232,10 @@ public:
                 {});
     }
 
+    // A handle on the connection of `owner`, which stays the owner's to close.
+    ServerConnectionBackend(const ServerConnectionBackend& owner, const QString& subject)
+        : where_(owner.where_), context_(contextOf(where_, subject)), database_(owner.database_) {}
+
     ~ServerConnectionBackend() override { release(); }
 
     SqlDialect dialect() const override { return SqlDialect::Server; }
@@ -273,7 +275,15 @@ public:
     qint64 changes() const override { return changes_; }
 
 private:
+    static QString contextOf(const QString& where, const QString& subject) {
+        return subject.isEmpty() ? where : where + QStringLiteral(", table ") + subject;
+    }
+
     void release() {
+        if (name_.isEmpty()) {
+            database_ = QSqlDatabase();
+            return;
+        }
         if (database_.isValid()) {
             database_.close();
         }
@@ -281,7 +291,8 @@ private:
         QSqlDatabase::removeDatabase(name_);
     }
 
-    QString name_;
+    QString name_;  // empty for a handle on another's connection
+    QString where_;
     QString context_;
     QSqlDatabase database_;
     qint64 changes_ = 0;
@@ -311,6 +322,11 @@ QString serverAddress(const Database& database) {
 
 EngineConnection serverConnection(const Database& database, const QString& subject) {
     return EngineConnection(std::make_unique<ServerConnectionBackend>(database, subject));
+}
+
+EngineConnection serverConnectionSharing(const EngineConnection& shared, const QString& subject) {
+    const auto& owner = dynamic_cast<const ServerConnectionBackend&>(shared.backend());
+    return EngineConnection(std::make_unique<ServerConnectionBackend>(owner, subject));
 }
 
 }  // namespace quelm::db

@@ -22,6 +22,10 @@ QString serverAddress(const Database& database);
 // never the password.
 EngineConnection serverConnection(const Database& database, const QString& subject);
 
+// Another handle on the server connection `shared` (made by serverConnection), in its
+// transaction, whose failures name `subject`. It must end before `shared` does.
+EngineConnection serverConnectionSharing(const EngineConnection& shared, const QString& subject);
+
 // How many statements this program has sent to database servers, so that a test can tell how
 // many round trips a read takes.
 qint64 serverStatementsSent();

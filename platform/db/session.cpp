@@ -134,14 +134,15 @@ void Session::readServersAsOfOneMoment() {
     asOfOneMoment_ = true;
 }
 
-std::shared_ptr<EngineConnection> Session::momentConnection(const Database& database) const {
+std::shared_ptr<EngineConnection> Session::momentConnection(const Database& database,
+                                                            const QString& subject) const {
     if (!asOfOneMoment_) {
         return nullptr;
     }
     std::shared_ptr<EngineConnection>& connection =
         momentConnections_[database.DatabaseName().toUpper()];
     if (!connection) {
-        auto begun = std::make_shared<EngineConnection>(serverConnection(database, QString()));
+        auto begun = std::make_shared<EngineConnection>(serverConnection(database, subject));
         begun->execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
         begun->execute(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"));
         connection = std::move(begun);

@@ -90,8 +90,9 @@ public:
     // Folders are read as before.
     void readServersAsOfOneMoment();
     // That shared connection for the database object, begun at its first use; null unless the
-    // session reads as of one moment.
-    std::shared_ptr<EngineConnection> momentConnection(const Database& database) const;
+    // session reads as of one moment. A failure to connect names `subject`, the table that asked.
+    std::shared_ptr<EngineConnection> momentConnection(const Database& database,
+                                                       const QString& subject = {}) const;
 
 private:
     QString folderOf(const QString& databaseName, Database** database) const;

@@ -19,11 +19,14 @@ TableFile::TableFile(const Session& session, const QString& databaseName, const 
     if (onServer_) {
         const Database& database = *session.serverDatabase(databaseName);
         if (mode == EngineConnection::Mode::ReadOnly) {
-            connection_ = session.momentConnection(database);
+            moment_ = session.momentConnection(database, location_.sqlName);
         }
-        if (!connection_) {
+        if (moment_) {
+            connection_ = std::make_unique<EngineConnection>(
+                serverConnectionSharing(*moment_, location_.sqlName));
+        } else {
             connection_ =
-                std::make_shared<EngineConnection>(serverConnection(database, location_.sqlName));
+                std::make_unique<EngineConnection>(serverConnection(database, location_.sqlName));
         }
         if (!tableExists(*connection_, location_.sqlName)) {
             throw EngineError(EngineErrorCode::TableNotFound,

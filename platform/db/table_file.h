@@ -38,7 +38,10 @@ private:
     bool onServer_ = false;
     // The locks end after the connection, as they began before it.
     std::unique_ptr<TableLocks> locks_;
-    std::shared_ptr<EngineConnection> connection_;
+    // The session's connection of one moment, when the table is read on it: it outlives the
+    // table's handle on it.
+    std::shared_ptr<EngineConnection> moment_;
+    std::unique_ptr<EngineConnection> connection_;
 };
 
 }  // namespace quelm::db
