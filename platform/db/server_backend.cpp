@@ -192,6 +192,11 @@ public:
                      .arg(database.DatabaseName(), serverAddress(database))),
           context_(contextOf(where_, subject)) {
         const QString socket = database.Param(QStringLiteral("Socket"));
+        // A ';' would add options of its own to the driver's list below.
+        if (socket.contains(QLatin1Char(';'))) {
+            throw EngineError(EngineErrorCode::General,
+                              context_ + QStringLiteral(": a Socket may not hold ';'."));
+        }
         const QString passwordFile = database.Param(QStringLiteral("PasswordFile"));
         QString password;
         try {

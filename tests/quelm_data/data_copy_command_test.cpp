@@ -1,7 +1,9 @@
 #include "platform/db/database_aliases.h"
 #include "platform/db/engine_error.h"
 #include "platform/db/table.h"
+#include "platform/db/table_definition.h"
 #include "tests/platform/db/data_folder_fixture.h"
+#include "tests/support/fixture_files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/test_server.h"
 
@@ -466,6 +468,22 @@ TEST_F(DataCopyCommandTest, AValueThatWouldNotComeBackAsItIsRefusesTheCopy) {
     if (!server) {
         GTEST_SKIP() << "no test server: only folders were tried";
     }
+}
+
+TEST_F(DataCopyCommandTest, AProtectedTableIsCopiedWithItsPasswordOnStandardInput) {
+    protectTable(path(QStringLiteral("data/dlyrates.db")), QStringLiteral("pass word"),
+                 quelm::testing::kTestHashIterations);
+    ProgramRun result = copy(folder(), path(QStringLiteral("copied")));
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.contains(QLatin1String("dlyrates.db is protected by a password")))
+        << result.err.toStdString();
+    result = runQuelmPayroll({QStringLiteral("data"), QStringLiteral("copy"),
+                              QStringLiteral("--from"), folder(), QStringLiteral("--to"),
+                              path(QStringLiteral("copied")), QStringLiteral("--password-stdin")},
+                             {.input = "other\npass word\n"});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(rowsOf(path(QStringLiteral("copied/dlyrates.db")), QStringLiteral("dlyrates")).size(),
+              3);
 }
 
 }  // namespace
