@@ -155,6 +155,11 @@ std::optional<ExportOptions> parseOptions(const QStringList& arguments) {
     if (options.from.has_value() != options.to.has_value()) {
         line.refuse(QStringLiteral("give both --from and --to, or neither"));
     }
+    if (options.from && *options.from > *options.to) {
+        line.refuse(QStringLiteral("--from %1 is later than --to %2")
+                        .arg(options.from->toString(QStringLiteral("dd/MM/yyyy")),
+                             options.to->toString(QStringLiteral("dd/MM/yyyy"))));
+    }
     if (line.isSet(QStringLiteral("groups"))) {
         choice.groupNumbers = parseGroups(line.value(QStringLiteral("groups")));
     }

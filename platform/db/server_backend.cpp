@@ -214,8 +214,12 @@ public:
         database_.setDatabaseName(database.Param(QStringLiteral("Database")));
         database_.setUserName(database.Param(QStringLiteral("User")));
         database_.setPassword(password);
+        const QString timeout = QString::number(readTimeoutSeconds(database));
+        // A server that stops answering ends the statement instead of holding it for ever.
         QStringList options{QStringLiteral("CLIENT_FOUND_ROWS"),
-                            QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10")};
+                            QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"),
+                            QStringLiteral("MYSQL_OPT_READ_TIMEOUT=") + timeout,
+                            QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=") + timeout};
         if (!socket.isEmpty()) {
             options.append(QStringLiteral("UNIX_SOCKET=") + socket);
         } else {
@@ -242,6 +246,21 @@ public:
         : where_(owner.where_), context_(contextOf(where_, subject)), database_(owner.database_) {}
 
     ~ServerConnectionBackend() override { release(); }
+
+    int readTimeoutSeconds(const Database& database) const {
+        const QString given = database.Param(QStringLiteral("ReadTimeout"));
+        if (given.isEmpty()) {
+            return kDefaultReadTimeoutSeconds;
+        }
+        bool isNumber = false;
+        const int seconds = given.toInt(&isNumber);
+        if (!isNumber || seconds < 1 || seconds > kLongestReadTimeoutSeconds) {
+            throw EngineError(EngineErrorCode::General,
+                              context_ + QStringLiteral(": ReadTimeout needs 1 to %1 seconds.")
+                                             .arg(kLongestReadTimeoutSeconds));
+        }
+        return seconds;
+    }
 
     SqlDialect dialect() const override { return SqlDialect::Server; }
     void execute(const QString& sql, const QVariantList& values) override {

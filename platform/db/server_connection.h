@@ -8,6 +8,11 @@ namespace quelm::db {
 
 class Database;
 
+// How long a connection waits for the server to answer a statement before it fails: the
+// database object's "ReadTimeout" in seconds, 1 to kLongestReadTimeoutSeconds.
+inline constexpr int kDefaultReadTimeoutSeconds = 60;
+inline constexpr int kLongestReadTimeoutSeconds = 3600;
+
 // Whether the database object names a database server: "DBTYPE" "MYSQL" with "Socket", or with
 // "Host" (and "Port"). Without them a MYSQL object is a folder of table files, as an MSSQL one
 // always is.

@@ -1,4 +1,5 @@
 #include "platform/db/engine_error.h"
+#include "platform/db/query.h"
 #include "platform/db/server_connection.h"
 #include "platform/db/table.h"
 #include "platform/sqlite/sql_identifier.h"
@@ -118,6 +119,21 @@ TEST_F(ServerFailureTest, AServerThatCannotBeReachedOrRefusesTheLogin) {
         EXPECT_FALSE(text.contains(wrongPassword)) << text.toStdString();
         EXPECT_FALSE(table.Active());
     }
+}
+
+// A server that keeps a statement waiting longer than the read timeout (as one that stops
+// answering does) ends the read with an error instead of holding it for ever.
+TEST_F(ServerFailureTest, AReadTheServerDoesNotAnswerEndsAtItsTimeout) {
+    Query query(session);
+    query.SetDatabaseName(badDatabase(QStringLiteral("ReadTimeout"), QStringLiteral("1")));
+    query.SetSQL(QStringLiteral("SELECT SLEEP(20) FROM clocks"));
+    const QString text = failureOf([&] { query.Open(); });
+    EXPECT_TRUE(text.contains(QLatin1String("Database BAD"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(session.FindDatabase(database())->Param(QStringLiteral("Socket"))))
+        << text.toStdString();
+    EXPECT_FALSE(query.Active());
+    // The server's side of the read sleeps on, holding the table, until it is ended.
+    killServerConnections();
 }
 
 TEST_F(ServerFailureTest, AColumnOrTableGoneWhileOpenIsNamed) {
