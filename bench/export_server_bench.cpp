@@ -61,8 +61,12 @@ Measured measure(db::Session& session, MessageSeam& messages, const QString& dat
     const int rounds = data.employees <= kRoundsUpTo ? kRounds : 1;
     for (int round = 0; round < rounds; ++round) {
         const auto start = std::chrono::steady_clock::now();
+        // As the export command reads: a server as of one moment, a session to each export.
+        db::Session reading;
+        db::addDatabaseAliases(reading);
+        reading.readServersAsOfOneMoment();
         exporting::TPayrollLnk engine(
-            {session, messages, view, database, QLatin1Char('A'), outFolder});
+            {reading, messages, view, database, QLatin1Char('A'), outFolder});
         if (engine.Execute(selected, request)) {
             throw Error(QStringLiteral("the export from %1 failed").arg(database));
         }

@@ -120,19 +120,22 @@ int runCheck(const QStringList& arguments) {
     return allOpened ? kDone : kDoneWithRefusals;
 }
 
-// Where the copy goes: an alias names its server database; any other name a folder, made when
-// missing.
+// Where the copy goes: an alias names its server database; any other name a folder, which the
+// copy makes when missing.
 QString databaseNamed(const QString& given, bool target) {
     if (db::isDatabaseAlias(given)) {
         return given;
     }
-    if (target && !QDir().mkpath(given)) {
-        throw Error(QStringLiteral("cannot make the data folder '%1'").arg(given));
-    }
-    if (!QFileInfo(given).isDir()) {
+    const QFileInfo folder(given);
+    if (!folder.isDir() && !(target && !folder.exists())) {
         throw Error(QStringLiteral("the data folder '%1' does not exist").arg(given));
     }
-    return QDir(given).absolutePath();
+    if (!folder.exists()) {
+        QTextStream(stderr) << "'" << given << "' is no alias of " << db::kAliasFileName
+                            << "; the copy makes the data folder " << folder.absoluteFilePath()
+                            << Qt::endl;
+    }
+    return folder.absoluteFilePath();
 }
 
 int runCopy(const QStringList& arguments) {
@@ -146,6 +149,8 @@ int runCopy(const QStringList& arguments) {
     line.addOption(QStringLiteral("replace"),
                    QStringLiteral("drop the rows of target tables that already hold some"));
     line.addOption(QStringLiteral("json"), QStringLiteral("print the tables copied as JSON"));
+    line.addOption(QStringLiteral("password-stdin"),
+                   QStringLiteral("read table passwords from standard input, one a line"));
     if (!line.parse(arguments)) {
         return kDone;
     }
@@ -155,11 +160,11 @@ int runCopy(const QStringList& arguments) {
     }
     db::Session session;
     db::addDatabaseAliases(session);
+    if (line.isSet(QStringLiteral("password-stdin"))) {
+        addPasswordsFromStdin(session);
+    }
     const QString from = databaseNamed(line.value(QStringLiteral("from")), false);
     const QString to = databaseNamed(line.value(QStringLiteral("to")), true);
-    if (from.compare(to, Qt::CaseInsensitive) == 0) {
-        line.refuse(QStringLiteral("data copy needs another --to than --from"));
-    }
     QTextStream err(stderr);
     ConsoleMessageSeam messages;
     const QList<data::CopiedTable> copied = data::copyDatabase(

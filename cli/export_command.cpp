@@ -156,6 +156,11 @@ std::optional<ExportOptions> parseOptions(const QStringList& arguments) {
     if (options.from.has_value() != options.to.has_value()) {
         line.refuse(QStringLiteral("give both --from and --to, or neither"));
     }
+    if (options.from && *options.from > *options.to) {
+        line.refuse(QStringLiteral("--from %1 is later than --to %2")
+                        .arg(options.from->toString(QStringLiteral("dd/MM/yyyy")),
+                             options.to->toString(QStringLiteral("dd/MM/yyyy"))));
+    }
     if (line.isSet(QStringLiteral("groups"))) {
         choice.groupNumbers = parseGroups(line.value(QStringLiteral("groups")));
     }
@@ -292,6 +297,8 @@ int runExportCommand(const QStringList& arguments) {
 
     db::Session session;
     db::addDatabaseAliases(session);
+    // Every read of the export sees a server as of one moment, whatever other programs change.
+    session.readServersAsOfOneMoment();
     ExportConsoleSeam messages;
     exporting::GroupList groups;
     QList<TGroup*> selected;

@@ -2,6 +2,8 @@
 
 #include "common/error.h"
 #include "platform/db/engine_connection.h"
+#include "platform/db/engine_error.h"
+#include "platform/db/server_connection.h"
 #include "platform/db/session.h"
 #include "platform/db/table.h"
 #include "platform/db/table_definition.h"
@@ -9,11 +11,17 @@
 #include "platform/db/table_schema.h"
 #include "platform/db/table_sql.h"
 #include "platform/sqlite/sql_identifier.h"
+#include "quelm_data/database_identity.h"
 #include "quelm_data/ta_table.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace quelm::data {
@@ -23,6 +31,12 @@ namespace {
 // Rows added in one commit: large enough that commits cost little, small enough to keep a
 // server's transaction and the memory of one batch modest.
 constexpr int kBatchRows = 5000;
+
+// On a server a table is filled under another name and swapped in once every table is filled.
+const QString kFillPrefix = QStringLiteral("quelm_new_");
+const QString kOldPrefix = QStringLiteral("quelm_old_");
+// The longest name the server takes.
+constexpr qsizetype kLongestServerName = 64;
 
 using db::EngineConnection;
 using db::TableFile;
@@ -55,17 +69,49 @@ db::TableDefinition definitionOf(const db::TableSchema& schema) {
     return definition;
 }
 
-bool sameShape(const db::TableDefinition& left, const db::TableDefinition& right) {
-    if (left.fields.size() != right.fields.size() || left.primaryKey != right.primaryKey) {
-        return false;
+bool sameFields(const QStringList& left, const QStringList& right) {
+    return left.size() == right.size() &&
+           std::equal(left.begin(), left.end(), right.begin(),
+                      [](const QString& a, const QString& b) {
+                          return a.compare(b, Qt::CaseInsensitive) == 0;
+                      });
+}
+
+// What keeps the found table from being the source's: other fields or primary key, or an index
+// missing, over other fields or in another order, or not the source's; empty when it is the same.
+QString shapeDifference(const db::TableDefinition& source, const db::TableDefinition& found) {
+    bool sameColumns = source.fields.size() == found.fields.size() &&
+                       sameFields(source.primaryKey, found.primaryKey);
+    for (qsizetype i = 0; sameColumns && i < source.fields.size(); ++i) {
+        sameColumns =
+            source.fields[i].name.compare(found.fields[i].name, Qt::CaseInsensitive) == 0 &&
+            source.fields[i].type == found.fields[i].type;
     }
-    for (qsizetype i = 0; i < left.fields.size(); ++i) {
-        if (left.fields[i].name.compare(right.fields[i].name, Qt::CaseInsensitive) != 0 ||
-            left.fields[i].type != right.fields[i].type) {
-            return false;
+    if (!sameColumns) {
+        return QStringLiteral("has other fields or another primary key");
+    }
+    const auto findIn = [](const db::TableDefinition& definition, const QString& name) {
+        return std::find_if(definition.indexes.begin(), definition.indexes.end(),
+                            [&name](const db::IndexDefinition& index) {
+                                return index.name.compare(name, Qt::CaseInsensitive) == 0;
+                            });
+    };
+    for (const db::IndexDefinition& index : source.indexes) {
+        const auto match = findIn(found, index.name);
+        if (match == found.indexes.end()) {
+            return QStringLiteral("lacks the index %1").arg(index.name);
+        }
+        if (!sameFields(index.fields, match->fields)) {
+            return QStringLiteral("has the index %1 over other fields or in another order")
+                .arg(index.name);
         }
     }
-    return true;
+    for (const db::IndexDefinition& index : found.indexes) {
+        if (findIn(source, index.name) == source.indexes.end()) {
+            return QStringLiteral("has the index %1 that the source lacks").arg(index.name);
+        }
+    }
+    return QString();
 }
 
 // A row's values as the field types read them, in a form that is the same whichever store
@@ -85,12 +131,50 @@ void addValue(QByteArray& row, const db::FieldDefinition& field, const QVariant&
             text = typed.toDate().toString(Qt::ISODate).toLatin1();
             break;
         case db::FieldType::DateTime:
-            text = typed.toDateTime().toString(Qt::ISODate).toLatin1();
+            text = typed.toDateTime().toString(Qt::ISODateWithMs).toLatin1();
             break;
         default:
             text = typed.toString().toUtf8();
     }
     row.append('V').append(QByteArray::number(text.size())).append(':').append(text);
+}
+
+bool sameStoredValue(const QVariant& left, const QVariant& right) {
+    const bool leftText = left.typeId() == QMetaType::QString;
+    if (leftText || right.typeId() == QMetaType::QString) {
+        return leftText && right.typeId() == QMetaType::QString &&
+               left.toString() == right.toString();
+    }
+    if (left.typeId() == QMetaType::LongLong && right.typeId() == QMetaType::LongLong) {
+        return left.toLongLong() == right.toLongLong();
+    }
+    return left.toDouble() == right.toDouble();
+}
+
+// Why the target would not give the stored value back as it is (the field's type would read it
+// as another value, or not at all); empty when it would. A blank date is no date on either side.
+QString inexactValue(const db::FieldDefinition& field, const QVariant& stored) {
+    if (stored.isNull()) {
+        return QString();
+    }
+    QVariant back;
+    try {
+        const QVariant typed = db::toTyped(field.type, stored, field.name);
+        if (typed.isNull()) {
+            return QString();
+        }
+        if (field.type == db::FieldType::Float && !std::isfinite(typed.toDouble())) {
+            return QStringLiteral("holds a real that is not finite");
+        }
+        back = db::toStorage(field.type, typed, field.name);
+    } catch (const db::EngineError& error) {
+        return error.text();
+    }
+    if (sameStoredValue(stored, back)) {
+        return QString();
+    }
+    return QStringLiteral("holds '%1', which would be copied as '%2'")
+        .arg(stored.toString(), back.toString());
 }
 
 // The rows of a table summed into a checksum that no order of the rows changes: each row's
@@ -143,6 +227,42 @@ TableChecksum readRows(const TableFile& table, const QList<db::FieldDefinition>&
     return checksum;
 }
 
+// Every value of the table as the target will give it back, before anything is written. Date
+// texts repeat from row to row, and are checked once each.
+void refuseInexactValues(const TableFile& table, const QList<db::FieldDefinition>& fields,
+                         const QString& tableName, const QString& database) {
+    QStringList columns{QStringLiteral("rowid")};
+    for (const db::FieldDefinition& field : fields) {
+        columns.append(quoteIdentifier(field.name));
+    }
+    db::EngineStatement select(table.connection(), QStringLiteral("SELECT %1 FROM %2")
+                                                       .arg(columns.join(QStringLiteral(", ")),
+                                                            quoteIdentifier(table.sqlName())));
+    std::vector<QSet<QString>> exactTexts(static_cast<size_t>(fields.size()));
+    while (select.step()) {
+        for (int column = 0; column < fields.size(); ++column) {
+            const QVariant stored = select.value(column + 1);
+            QSet<QString>& known = exactTexts[static_cast<size_t>(column)];
+            const bool text = stored.typeId() == QMetaType::QString;
+            if (text && known.contains(stored.toString())) {
+                continue;
+            }
+            const QString fault = inexactValue(fields[column], stored);
+            if (!fault.isEmpty()) {
+                throw Error(
+                    QStringLiteral("The table %1 of %2, record %3 (rowid): the field %4 %5; "
+                                   "nothing was copied.")
+                        .arg(tableName, database)
+                        .arg(select.value(0).toLongLong())
+                        .arg(fields[column].name, fault));
+            }
+            if (text && fields[column].type != db::FieldType::String) {
+                known.insert(stored.toString());
+            }
+        }
+    }
+}
+
 qint64 countRows(const TableFile& table) {
     db::EngineStatement count(table.connection(), db::countSql(table.sqlName()));
     count.step();
@@ -152,6 +272,10 @@ qint64 countRows(const TableFile& table) {
 struct TablePlan {
     QString from;
     QString to;
+    // The table the target keeps them in: its file name, or on a server its SQL name.
+    QString stored;
+    // Where the rows go: the target table, or on a server the table swapped in for it.
+    QString fill;
     db::TableDefinition definition;
     bool exists = false;
 };
@@ -165,21 +289,65 @@ public:
           from_(std::move(from)),
           to_(std::move(to)),
           replace_(replace),
+          aside_(session_.serverDatabase(to_) != nullptr),
           progress_(progress) {}
 
     QList<CopiedTable> run() {
+        refuseTheSameData();
         std::vector<TablePlan> plans;
         for (const QString& name : session_.GetTableNames(from_, QStringLiteral("*.db"))) {
             plans.push_back(plan(name));
         }
+        if (plans.empty()) {
+            throw Error(QStringLiteral("%1 holds no tables; nothing was copied.").arg(from_));
+        }
+        refuseSharedTargets(plans);
         QList<CopiedTable> copied;
-        for (const TablePlan& table : plans) {
-            copied.append(copy(table));
+        if (aside_) {
+            dropTables(plans, {kFillPrefix, kOldPrefix});
+        } else if (!QDir().mkpath(to_)) {
+            throw Error(QStringLiteral("Cannot make the data folder %1.").arg(to_));
+        }
+        try {
+            for (const TablePlan& table : plans) {
+                copied.append(copy(table));
+            }
+            if (aside_) {
+                swapIn(plans);
+            }
+        } catch (...) {
+            if (aside_) {
+                dropFilledTables(plans);
+            }
+            throw;
         }
         return copied;
     }
 
 private:
+    // Copying data onto itself, under a second name, would drop the rows it is to copy.
+    void refuseTheSameData() const {
+        const QString source = databaseIdentity(session_, from_);
+        if (source == databaseIdentity(session_, to_)) {
+            throw Error(QStringLiteral("%1 and %2 are the same data (%3); nothing was copied.")
+                            .arg(from_, to_, source));
+        }
+    }
+
+    // Two source tables that one target table would hold: the second would drop the first.
+    void refuseSharedTargets(const std::vector<TablePlan>& plans) const {
+        for (size_t later = 1; later < plans.size(); ++later) {
+            for (size_t earlier = 0; earlier < later; ++earlier) {
+                if (plans[earlier].stored.compare(plans[later].stored, Qt::CaseInsensitive) == 0) {
+                    throw Error(QStringLiteral("The tables %1 and %2 of %3 would both be the table "
+                                               "%4 of %5; nothing was copied. Rename one of them.")
+                                    .arg(plans[earlier].from, plans[later].from, from_,
+                                         plans[later].to, to_));
+                }
+            }
+        }
+    }
+
     // The target's name of a table, as the table component finds it there.
     QString targetName(const QString& sourceName) const {
         TTATable naming(session_, messages_);
@@ -193,10 +361,20 @@ private:
         TablePlan table;
         table.from = name;
         table.to = targetName(name);
+        const db::TableLocation location = session_.locateTable(to_, table.to);
+        table.stored = aside_ ? location.sqlName : QFileInfo(location.filePath).fileName();
+        table.fill = aside_ ? kFillPrefix + table.stored : table.to;
+        if (table.fill.size() > kLongestServerName) {
+            throw Error(QStringLiteral("The table %1 of %2 has a name too long for %3 (at most %4 "
+                                       "characters); nothing was copied.")
+                            .arg(table.from, from_, to_)
+                            .arg(kLongestServerName - kFillPrefix.size()));
+        }
         {
             const TableFile source = openTable(session_, from_, name, TableFile::Access::Shared);
             table.definition =
                 definitionOf(db::readTableSchema(source.connection(), source.sqlName()));
+            refuseInexactValues(source, table.definition.fields, name, from_);
         }
         db::TTable target(session_);
         target.SetDatabaseName(to_);
@@ -211,30 +389,31 @@ private:
                                        "Copy with --replace to drop them.")
                             .arg(table.to, to_));
         }
-        const db::TableDefinition found =
-            definitionOf(db::readTableSchema(existing.connection(), existing.sqlName()));
-        if (!sameShape(found, table.definition)) {
-            throw Error(QStringLiteral("The table %1 of %2 has other fields or another primary key "
-                                       "than %3 of %4; nothing was copied. Remove it first.")
-                            .arg(table.to, to_, table.from, from_));
+        const QString difference = shapeDifference(
+            table.definition,
+            definitionOf(db::readTableSchema(existing.connection(), existing.sqlName())));
+        if (!difference.isEmpty()) {
+            throw Error(QStringLiteral("The table %1 of %2 %3 (unlike %4 of %5); nothing was "
+                                       "copied. Remove it first.")
+                            .arg(table.to, to_, difference, table.from, from_));
         }
         return table;
     }
 
     CopiedTable copy(const TablePlan& table) {
-        if (table.exists) {
+        if (table.exists && !aside_) {
             TableFile existing = openTable(session_, to_, table.to, TableFile::Access::Exclusive);
             existing.connection().execute(QStringLiteral("DELETE FROM ") +
                                           quoteIdentifier(existing.sqlName()));
         } else {
-            db::createTable(session_, to_, table.to, table.definition);
+            db::createTable(session_, to_, table.fill, table.definition);
         }
         const QList<db::FieldDefinition>& fields = table.definition.fields;
         const TableFile source = openTable(session_, from_, table.from, TableFile::Access::Shared);
         const qint64 rows = countRows(source);
         db::TTable target(session_);
         target.SetDatabaseName(to_);
-        target.SetTableName(table.to);
+        target.SetTableName(table.fill);
         target.SetExclusive(true);
         target.Open();
         QList<QVariantList> batch;
@@ -261,7 +440,7 @@ private:
         }
         target.SaveChanges();
         target.Close();
-        const TableFile written = openTable(session_, to_, table.to, TableFile::Access::Shared);
+        const TableFile written = openTable(session_, to_, table.fill, TableFile::Access::Shared);
         const TableChecksum received = readRows(written, fields, [](const QVariantList&) {});
         if (received.rows() != sent.rows() || received.hex() != sent.hex()) {
             throw Error(QStringLiteral("The copy of %1 differs from the source: %2 rows read, %3 "
@@ -275,11 +454,65 @@ private:
         return {table.from, table.to, sent.rows(), sent.hex()};
     }
 
+    // The server's tables of these names with each prefix, when there are: what a copy that
+    // stopped before its swap (or before dropping what it swapped out) left behind.
+    void dropTables(const std::vector<TablePlan>& plans, const QStringList& prefixes) const {
+        QStringList names;
+        for (const TablePlan& table : plans) {
+            for (const QString& prefix : prefixes) {
+                names.append(quoteIdentifier(prefix + table.stored));
+            }
+        }
+        if (!names.isEmpty()) {
+            db::EngineConnection server = serverConnection();
+            server.execute(QStringLiteral("DROP TABLE IF EXISTS ") +
+                           names.join(QStringLiteral(", ")));
+        }
+    }
+
+    // After a failure the server keeps its tables as they were: the filled ones go, when the
+    // server still answers (a later copy drops them otherwise).
+    void dropFilledTables(const std::vector<TablePlan>& plans) const noexcept {
+        try {
+            dropTables(plans, {kFillPrefix});
+        } catch (...) {
+            return;
+        }
+    }
+
+    // Every filled table takes its target's name in one statement, so that a reader finds the
+    // old tables or the new ones, never some of each; the old ones go once no reader holds them.
+    // The target tables are held alone meanwhile, as other programs' opens expect.
+    void swapIn(const std::vector<TablePlan>& plans) const {
+        std::vector<TableFile> held;
+        QStringList renames;
+        for (const TablePlan& table : plans) {
+            const QString target = quoteIdentifier(table.stored);
+            if (table.exists) {
+                held.push_back(openTable(session_, to_, table.to, TableFile::Access::Exclusive));
+                renames.append(target + QStringLiteral(" TO ") +
+                               quoteIdentifier(kOldPrefix + table.stored));
+            }
+            renames.append(quoteIdentifier(table.fill) + QStringLiteral(" TO ") + target);
+        }
+        if (renames.isEmpty()) {
+            return;
+        }
+        serverConnection().execute(QStringLiteral("RENAME TABLE ") +
+                                   renames.join(QStringLiteral(", ")));
+        dropTables(plans, {kOldPrefix});
+    }
+
+    db::EngineConnection serverConnection() const {
+        return db::serverConnection(*session_.serverDatabase(to_), QString());
+    }
+
     db::Session& session_;
     MessageSeam& messages_;
     QString from_;
     QString to_;
     bool replace_;
+    bool aside_;
     const CopyProgress& progress_;
 };
 

@@ -651,6 +651,8 @@ void TPayrollSel::exportAndHandOff() {
     const TExportRequest request = exportRequest();
     db::Session session;
     db::addDatabaseAliases(session);
+    // Every read of the export sees a server as of one moment, whatever other programs change.
+    session.readServersAsOfOneMoment();
     WindowProgressView view(messages_, this);
     TPayrollLnk engine({session, messages_, view, dataFolder_, companyId_, outputDirectory_});
     if (engine.Execute(selected, request)) {

@@ -19,7 +19,9 @@ struct TableCheck {
 };
 
 // Opens every table file ("*.db") of the folder in turn, read-only and shared, or exclusively
-// (as an upgrade does before it moves the folder), and closes it again.
+// (as an upgrade does before it moves the folder), and closes it again. A table that opens but
+// holds a date stored as text in another form than 'YYYY-MM-DD...' (which reads by date, as the
+// export's, pass over) fails too, naming the record and field.
 QList<TableCheck> checkDataFolder(Session& session, const QString& folder, bool exclusive);
 
 }  // namespace quelm::db

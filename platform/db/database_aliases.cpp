@@ -1,6 +1,7 @@
 #include "platform/db/database_aliases.h"
 
 #include "common/error.h"
+#include "platform/db/server_connection.h"
 #include "platform/db/session.h"
 #include "platform/profile/profile_file.h"
 
@@ -12,8 +13,9 @@ namespace quelm::db {
 
 namespace {
 
-constexpr std::array<const char*, 8> kKeys = {"DBTYPE", "DBOwner",  "Socket", "Host",
-                                              "Port",   "Database", "User",   "PasswordFile"};
+constexpr std::array<const char*, 9> kKeys = {"DBTYPE", "DBOwner",      "Socket",
+                                              "Host",   "Port",         "Database",
+                                              "User",   "PasswordFile", "ReadTimeout"};
 
 // The engine's spelling of a known key; nullopt for any other.
 std::optional<QString> knownKey(const QString& key) {
@@ -30,6 +32,12 @@ bool looksLikePassword(const QString& key) {
     const QString upper = key.toUpper();
     return upper.contains(QLatin1String("PASSW")) || upper.contains(QLatin1String("PWD")) ||
            upper == QLatin1String("PASS") || upper.contains(QLatin1String("SECRET"));
+}
+
+bool isReadTimeout(const QString& value) {
+    bool isNumber = false;
+    const int seconds = value.toInt(&isNumber);
+    return isNumber && seconds >= 1 && seconds <= kLongestReadTimeoutSeconds;
 }
 
 QString unquoted(const QString& value) {
@@ -148,6 +156,12 @@ private:
         if (host && (!isNumber || portNumber < 1 || portNumber > 65535)) {
             refuse(sectionLine_,
                    QStringLiteral("alias %1 needs a Port from 1 to 65535 with its Host").arg(name));
+        }
+        const QString timeout = value(QStringLiteral("ReadTimeout"));
+        if (!timeout.isEmpty() && !isReadTimeout(timeout)) {
+            refuse(sectionLine_, QStringLiteral("alias %1 needs a ReadTimeout of 1 to %2 seconds")
+                                     .arg(name)
+                                     .arg(kLongestReadTimeoutSeconds));
         }
         aliases_.push_back(std::move(*current_));
         current_.reset();

@@ -42,6 +42,8 @@ public:
     qint64 lastInsertRowid() const;
     // Rows changed (or, on a server, matched) by the last statement.
     qint64 changes() const;
+    // What runs it, for the backend that made it (server_connection.h).
+    ConnectionBackend& backend() const { return *backend_; }
 
 private:
     friend class EngineStatement;

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -47,7 +48,8 @@ bool isBlankText(const QVariant& value) {
 }
 
 // Dates written by this engine or by another program: 'YYYY-MM-DD', optionally followed by a
-// time with a blank or a 'T' and optional fractions of a second.
+// time with a blank or a 'T' and optional fractions of a second. Fractions finer than a
+// millisecond are cut, not rounded: a time just before midnight stays on its own day.
 QDateTime parseStoredDateTime(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.size() == 10) {
@@ -57,6 +59,12 @@ QDateTime parseStoredDateTime(const QString& text) {
     QString iso = trimmed;
     if (iso.size() > 10 && iso.at(10) == QLatin1Char(' ')) {
         iso[10] = QLatin1Char('T');
+    }
+    // Longer than "YYYY-MM-DDTHH:MM:SS.zzz".
+    if (iso.size() > 23) {
+        static const QRegularExpression kFinerThanMilliseconds(
+            QStringLiteral("(T\\d\\d:\\d\\d:\\d\\d[.,]\\d{3})\\d+"));
+        iso.replace(kFinerThanMilliseconds, QStringLiteral("\\1"));
     }
     return QDateTime::fromString(iso, Qt::ISODateWithMs);
 }

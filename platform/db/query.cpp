@@ -95,8 +95,11 @@ void Query::SetActive(bool active) {
 void Query::run() {
     // A server runs the SQL itself, over its own tables.
     if (const Database* database = session_.serverDatabase(databaseName_)) {
-        const EngineConnection connection = serverConnection(*database, QString());
-        EngineStatement statement(connection, sql_);
+        std::shared_ptr<EngineConnection> connection = session_.momentConnection(*database);
+        if (!connection) {
+            connection = std::make_shared<EngineConnection>(serverConnection(*database, QString()));
+        }
+        EngineStatement statement(*connection, sql_);
         read(statement);
         return;
     }

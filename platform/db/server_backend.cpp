@@ -31,6 +31,7 @@ EngineErrorCode codeOf(const QSqlError& error) {
     switch (code) {
         case 1205:  // lock wait timeout, also at once for NOWAIT
         case 1213:  // deadlock; a cluster's certification conflict at commit
+        case 1412:  // a table replaced or emptied since a read as of one moment began
             return EngineErrorCode::TableBusy;
         case 1062:  // duplicate key
             return EngineErrorCode::KeyViolation;
@@ -186,12 +187,15 @@ private:
 class ServerConnectionBackend final : public ConnectionBackend {
 public:
     ServerConnectionBackend(const Database& database, const QString& subject)
-        : name_(uniqueConnectionName()) {
+        : name_(uniqueConnectionName()),
+          where_(QStringLiteral("Database %1 (server %2)")
+                     .arg(database.DatabaseName(), serverAddress(database))),
+          context_(contextOf(where_, subject)) {
         const QString socket = database.Param(QStringLiteral("Socket"));
-        context_ = QStringLiteral("Database %1 (server %2)")
-                       .arg(database.DatabaseName(), serverAddress(database));
-        if (!subject.isEmpty()) {
-            context_ += QStringLiteral(", table ") + subject;
+        // A ';' would add options of its own to the driver's list below.
+        if (socket.contains(QLatin1Char(';'))) {
+            throw EngineError(EngineErrorCode::General,
+                              context_ + QStringLiteral(": a Socket may not hold ';'."));
         }
         const QString passwordFile = database.Param(QStringLiteral("PasswordFile"));
         QString password;
@@ -210,8 +214,12 @@ public:
         database_.setDatabaseName(database.Param(QStringLiteral("Database")));
         database_.setUserName(database.Param(QStringLiteral("User")));
         database_.setPassword(password);
+        const QString timeout = QString::number(readTimeoutSeconds(database));
+        // A server that stops answering ends the statement instead of holding it for ever.
         QStringList options{QStringLiteral("CLIENT_FOUND_ROWS"),
-                            QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10")};
+                            QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"),
+                            QStringLiteral("MYSQL_OPT_READ_TIMEOUT=") + timeout,
+                            QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=") + timeout};
         if (!socket.isEmpty()) {
             options.append(QStringLiteral("UNIX_SOCKET=") + socket);
         } else {
@@ -233,7 +241,26 @@ public:
                 {});
     }
 
+    // A handle on the connection of `owner`, which stays the owner's to close.
+    ServerConnectionBackend(const ServerConnectionBackend& owner, const QString& subject)
+        : where_(owner.where_), context_(contextOf(where_, subject)), database_(owner.database_) {}
+
     ~ServerConnectionBackend() override { release(); }
+
+    int readTimeoutSeconds(const Database& database) const {
+        const QString given = database.Param(QStringLiteral("ReadTimeout"));
+        if (given.isEmpty()) {
+            return kDefaultReadTimeoutSeconds;
+        }
+        bool isNumber = false;
+        const int seconds = given.toInt(&isNumber);
+        if (!isNumber || seconds < 1 || seconds > kLongestReadTimeoutSeconds) {
+            throw EngineError(EngineErrorCode::General,
+                              context_ + QStringLiteral(": ReadTimeout needs 1 to %1 seconds.")
+                                             .arg(kLongestReadTimeoutSeconds));
+        }
+        return seconds;
+    }
 
     SqlDialect dialect() const override { return SqlDialect::Server; }
     void execute(const QString& sql, const QVariantList& values) override {
@@ -272,7 +299,15 @@ public:
     qint64 changes() const override { return changes_; }
 
 private:
+    static QString contextOf(const QString& where, const QString& subject) {
+        return subject.isEmpty() ? where : where + QStringLiteral(", table ") + subject;
+    }
+
     void release() {
+        if (name_.isEmpty()) {
+            database_ = QSqlDatabase();
+            return;
+        }
         if (database_.isValid()) {
             database_.close();
         }
@@ -280,7 +315,8 @@ private:
         QSqlDatabase::removeDatabase(name_);
     }
 
-    QString name_;
+    QString name_;  // empty for a handle on another's connection
+    QString where_;
     QString context_;
     QSqlDatabase database_;
     qint64 changes_ = 0;
@@ -310,6 +346,11 @@ QString serverAddress(const Database& database) {
 
 EngineConnection serverConnection(const Database& database, const QString& subject) {
     return EngineConnection(std::make_unique<ServerConnectionBackend>(database, subject));
+}
+
+EngineConnection serverConnectionSharing(const EngineConnection& shared, const QString& subject) {
+    const auto& owner = dynamic_cast<const ServerConnectionBackend&>(shared.backend());
+    return EngineConnection(std::make_unique<ServerConnectionBackend>(owner, subject));
 }
 
 }  // namespace quelm::db

@@ -8,6 +8,11 @@ namespace quelm::db {
 
 class Database;
 
+// How long a connection waits for the server to answer a statement before it fails: the
+// database object's "ReadTimeout" in seconds, 1 to kLongestReadTimeoutSeconds.
+inline constexpr int kDefaultReadTimeoutSeconds = 60;
+inline constexpr int kLongestReadTimeoutSeconds = 3600;
+
 // Whether the database object names a database server: "DBTYPE" "MYSQL" with "Socket", or with
 // "Host" (and "Port"). Without them a MYSQL object is a folder of table files, as an MSSQL one
 // always is.
@@ -21,6 +26,10 @@ QString serverAddress(const Database& database);
 // the database object, the server and `subject` (the table it serves, when it serves one), and
 // never the password.
 EngineConnection serverConnection(const Database& database, const QString& subject);
+
+// Another handle on the server connection `shared` (made by serverConnection), in its
+// transaction, whose failures name `subject`. It must end before `shared` does.
+EngineConnection serverConnectionSharing(const EngineConnection& shared, const QString& subject);
 
 // How many statements this program has sent to database servers, so that a test can tell how
 // many round trips a read takes.

@@ -130,6 +130,26 @@ bool Session::holdsPasswordFor(const StoredPassword& stored) const {
     return false;
 }
 
+void Session::readServersAsOfOneMoment() {
+    asOfOneMoment_ = true;
+}
+
+std::shared_ptr<EngineConnection> Session::momentConnection(const Database& database,
+                                                            const QString& subject) const {
+    if (!asOfOneMoment_) {
+        return nullptr;
+    }
+    std::shared_ptr<EngineConnection>& connection =
+        momentConnections_[database.DatabaseName().toUpper()];
+    if (!connection) {
+        auto begun = std::make_shared<EngineConnection>(serverConnection(database, subject));
+        begun->execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+        begun->execute(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"));
+        connection = std::move(begun);
+    }
+    return connection;
+}
+
 QString Session::folderOf(const QString& databaseName, Database** database) const {
     Database* found = FindDatabase(databaseName);
     if (database != nullptr) {

@@ -7,11 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace quelm::db {
 
+class EngineConnection;
 struct StoredPassword;
 
 // A database object: a name that tables and queries attach to, with its parameters. "PATH" is
@@ -80,6 +82,18 @@ public:
     // a database on a server has no file: its "path" is "<database object>:<table>".
     TableLocation locateTable(const QString& databaseName, const QString& tableName) const;
 
+    // From now on the session reads each database server as of one moment: its tables opened
+    // read-only and its queries share one connection per database object, in one transaction
+    // that sees what was committed before it began and nothing after, so that a run of reads
+    // never mixes old and new rows. A table that another program replaces or empties meanwhile
+    // (a copy swapping its tables in, a TRUNCATE) is then an error, never a part of its rows.
+    // Folders are read as before.
+    void readServersAsOfOneMoment();
+    // That shared connection for the database object, begun at its first use; null unless the
+    // session reads as of one moment. A failure to connect names `subject`, the table that asked.
+    std::shared_ptr<EngineConnection> momentConnection(const Database& database,
+                                                       const QString& subject = {}) const;
+
 private:
     QString folderOf(const QString& databaseName, Database** database) const;
 
@@ -87,6 +101,9 @@ private:
     QStringList passwords_;
     // Hashes already matched, so that reopening a protected table costs no key derivation.
     mutable QSet<QByteArray> matchedHashes_;
+    bool asOfOneMoment_ = false;
+    // By database object name, in upper case.
+    mutable std::map<QString, std::shared_ptr<EngineConnection>> momentConnections_;
 };
 
 }  // namespace quelm::db

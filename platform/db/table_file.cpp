@@ -18,8 +18,16 @@ TableFile::TableFile(const Session& session, const QString& databaseName, const 
     const QString& name = location_.filePath;
     if (onServer_) {
         const Database& database = *session.serverDatabase(databaseName);
-        connection_ =
-            std::make_unique<EngineConnection>(serverConnection(database, location_.sqlName));
+        if (mode == EngineConnection::Mode::ReadOnly) {
+            moment_ = session.momentConnection(database, location_.sqlName);
+        }
+        if (moment_) {
+            connection_ = std::make_unique<EngineConnection>(
+                serverConnectionSharing(*moment_, location_.sqlName));
+        } else {
+            connection_ =
+                std::make_unique<EngineConnection>(serverConnection(database, location_.sqlName));
+        }
         if (!tableExists(*connection_, location_.sqlName)) {
             throw EngineError(EngineErrorCode::TableNotFound,
                               QStringLiteral("Table \"%1\" does not exist (server %2).")

@@ -12,7 +12,8 @@ namespace quelm::db {
 
 // One table opened as every table and query opens it: found through the session, locked against
 // other programs (shared, or alone), connected, and let in only when the session holds its
-// password. A table of a server database is the server's table, on a connection of its own.
+// password. A table of a server database is the server's table, on a connection of its own, or
+// opened read-only by a session that reads as of one moment, on that moment's connection.
 // Each step's failure is an engine error naming the table; the locks last as long as the object.
 class TableFile {
 public:
@@ -37,6 +38,9 @@ private:
     bool onServer_ = false;
     // The locks end after the connection, as they began before it.
     std::unique_ptr<TableLocks> locks_;
+    // The session's connection of one moment, when the table is read on it: it outlives the
+    // table's handle on it.
+    std::shared_ptr<EngineConnection> moment_;
     std::unique_ptr<EngineConnection> connection_;
 };
 

@@ -107,15 +107,16 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"EmptyGroups", {"--groups", ""}, "--groups needs at least one group number"}),
     [](const ::testing::TestParamInfo<FailureCase>& testCase) { return testCase.param.name; });
 
-// From the first day of a week to the day before: no week, no hours, and no crash.
-TEST_F(ExportCommandTest, ARangeWithoutAWeekExportsNoHours) {
+// A range that ends before it begins would export hours for some groups and none for others.
+TEST_F(ExportCommandTest, AFromDateLaterThanTheToDateIsRefused) {
     const ProgramRun result =
         runQuelmPayroll(words({"export", "--data"}) + QStringList{folder()} +
                         words({"--from", "08/04/2024", "--to", "07/04/2024", "--no-link"}));
-    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_TRUE(result.out.endsWith(QStringLiteral("\n6 employees, 0 records\n")))
-        << result.out.toStdString();
-    EXPECT_EQ(readFile(folder() + QStringLiteral("/APAY.TXT")), QByteArray());
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(
+        result.err.contains(QLatin1String("--from 08/04/2024 is later than --to 07/04/2024")))
+        << result.err.toStdString();
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/APAY.TXT")));
 }
 
 TEST_F(ExportCommandTest, AnEmployeeNumberThatWouldSplitItsRecordStopsTheExport) {

@@ -1,5 +1,9 @@
+#include "platform/db/database_aliases.h"
+#include "platform/db/engine_error.h"
 #include "platform/db/table.h"
+#include "platform/db/table_definition.h"
 #include "tests/platform/db/data_folder_fixture.h"
+#include "tests/support/fixture_files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/test_server.h"
 
@@ -9,11 +13,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <limits>
+
 namespace quelm::db {
 namespace {
 
 using quelm::testing::ProgramRun;
 using quelm::testing::runQuelmPayroll;
+using testing::failureCodeOf;
 
 // quelm-payroll data copy, run as a script would run it, on a folder with a key table, a table
 // of every field type with NULLs and an index, and a table whose name has a space.
@@ -46,6 +53,37 @@ protected:
                                            to} +
                                extra);
     }
+
+    // A database of the test server as the alias QSRV (and `more` sections); false without a
+    // test server.
+    bool useAlias(const QByteArray& more = {}) {
+        login_ = quelm::testing::testServerLogin();
+        if (!login_) {
+            return false;
+        }
+        server_.emplace(*login_);
+        writeFile(
+            QStringLiteral("windows/QUELMDB.INI"),
+            quelm::testing::aliasSection(QStringLiteral("QSRV"), *login_, server_->name()) + more);
+        return server_->ready();
+    }
+    const quelm::testing::TestServerDatabase& server() const { return *server_; }
+    QString serverTable(const QString& table) const {
+        return server_->name() + QLatin1Char('.') + table;
+    }
+
+    // The records of a table of a database as a read-only open finds them.
+    static int recordsOf(Session& reader, const QString& database, const QString& table) {
+        TTable open(reader);
+        open.SetDatabaseName(database);
+        open.SetTableName(table);
+        open.SetReadOnly(true);
+        open.Open();
+        return open.RecordCount();
+    }
+
+    std::optional<quelm::testing::TestServerLogin> login_;
+    std::optional<quelm::testing::TestServerDatabase> server_;
 
     // Every row of a table file, in a fixed order.
     QList<QVariantList> rowsOf(const QString& file, const QString& table) {
@@ -179,7 +217,7 @@ TEST_F(DataCopyCommandTest, AWrongCommandLineStops) {
          "does not exist"},
         {{QStringLiteral("--from"), QStringLiteral("FOLDER"), QStringLiteral("--to"),
           QStringLiteral("FOLDER")},
-         "another --to than --from"},
+         "are the same data"},
     };
     for (const auto& c : cases) {
         QStringList arguments{QStringLiteral("data"), QStringLiteral("copy")};
@@ -192,6 +230,260 @@ TEST_F(DataCopyCommandTest, AWrongCommandLineStops) {
         EXPECT_EQ(result.exitCode, 2) << c.says;
         EXPECT_TRUE(result.err.contains(QLatin1String(c.says))) << result.err.toStdString();
     }
+}
+
+// The same data under a second name: a link to the folder, or a second alias of the database
+// that reaches the server by another path. Copying onto it would drop the rows it copies.
+TEST_F(DataCopyCommandTest, TheSameDataUnderAnotherNameIsRefused) {
+    const QString link = path(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(folder(), link));
+    ProgramRun result = copy(folder(), link, {QStringLiteral("--replace")});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(
+        result.err.contains(QStringLiteral("%1 and %2 are the same data").arg(folder(), link)))
+        << result.err.toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("dlyrates.db"), QStringLiteral("dlyrates")).size(), 3);
+
+    if (!useAlias()) {
+        GTEST_SKIP() << "no test server: only the folder was tried";
+    }
+    quelm::testing::TestServerLogin other = *login_;
+    other.socket = QStringLiteral("/.") + other.socket;
+    writeFile(QStringLiteral("windows/QUELMDB.INI"),
+              quelm::testing::aliasSection(QStringLiteral("QSRV"), *login_, server().name()) +
+                  quelm::testing::aliasSection(QStringLiteral("QSRV2"), other, server().name()));
+    ASSERT_EQ(copy(folder(), QStringLiteral("QSRV")).exitCode, 0);
+    result = copy(QStringLiteral("QSRV"), QStringLiteral("QSRV2"), {QStringLiteral("--replace")});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.contains(QLatin1String("QSRV and QSRV2 are the same data")))
+        << result.err.toStdString();
+    Session reader;
+    addDatabaseAliases(reader);
+    EXPECT_EQ(recordsOf(reader, QStringLiteral("QSRV"), QStringLiteral("dlyrates")), 3);
+}
+
+// Two tables of the folder that the server would keep under one name: the second would replace
+// the first. Nothing is written.
+TEST_F(DataCopyCommandTest, TablesThatWouldShareAServerTableAreRefused) {
+    if (!useAlias()) {
+        GTEST_SKIP() << "no test server";
+    }
+    const struct {
+        const char* first;
+        const char* second;
+        bool onlyCase;  // the second made as a copy of the first's file
+    } cases[] = {
+        {"emdetail.db", "emdetail.db.db", false},
+        {"Group Det.db", "groupdet.db", false},
+        {"EMDETAIL.db", "emdetail.db", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        const QString source = path(QString::fromLatin1(c.second));
+        ASSERT_TRUE(QDir().mkpath(source));
+        for (const char* name : {c.first, c.second}) {
+            if (name == c.second && c.onlyCase) {
+                ASSERT_TRUE(QFile::copy(QDir(source).filePath(QLatin1String(c.first)),
+                                        QDir(source).filePath(QLatin1String(name))));
+                continue;
+            }
+            makeTable(QString::fromLatin1(name),
+                      {{{QStringLiteral("EmployeeRef"), FieldType::Integer}}, {}, {}}, {{1}, {2}},
+                      source);
+        }
+        const ProgramRun result =
+            copy(source, QStringLiteral("QSRV"), {QStringLiteral("--replace")});
+        EXPECT_EQ(result.exitCode, 2);
+        for (const char* name : {c.first, c.second}) {
+            EXPECT_TRUE(result.err.contains(QLatin1String(name))) << result.err.toStdString();
+        }
+        EXPECT_TRUE(result.err.contains(QLatin1String("nothing was copied")));
+    }
+    const ProgramRun back = copy(QStringLiteral("QSRV"), path(QStringLiteral("back")));
+    EXPECT_EQ(back.exitCode, 2);
+    EXPECT_TRUE(back.err.contains(QLatin1String("QSRV holds no tables"))) << back.err.toStdString();
+}
+
+// A target table with the fields and key of the source but not its indexes (as a copy killed
+// before its indexes leaves it) would give reads on that index nothing.
+TEST_F(DataCopyCommandTest, ATargetTableWithOtherIndexesIsRefused) {
+    const bool server = useAlias();
+    const struct {
+        const char* change;
+        const char* folderSql;
+        const char* serverSql;
+        const char* says;
+    } cases[] = {
+        {"another order", "DROP INDEX ByCode; CREATE INDEX ByCode ON dlyrates (Day, Code)",
+         "ALTER TABLE %1 DROP INDEX ByCode, ADD INDEX ByCode (Day, Code)",
+         "has the index ByCode over other fields or in another order"},
+        {"missing", "DROP INDEX ByCode", "ALTER TABLE %1 DROP INDEX ByCode",
+         "lacks the index ByCode"},
+    };
+    for (const bool toServer : {false, true}) {
+        if (toServer && !server) {
+            continue;
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.change) + (toServer ? " on the server" : " in a folder"));
+            const QString target =
+                toServer ? QStringLiteral("QSRV") : path(QLatin1String("target-") + c.change);
+            ASSERT_EQ(copy(folder(), target, {QStringLiteral("--replace")}).exitCode, 0);
+            if (toServer) {
+                ASSERT_TRUE(server_->run(
+                    QString::fromLatin1(c.serverSql).arg(serverTable(QStringLiteral("dlyrates")))));
+            } else {
+                for (const QString& sql :
+                     QString::fromLatin1(c.folderSql).split(QLatin1Char(';'))) {
+                    execute(QDir(target).filePath(QStringLiteral("dlyrates.db")), sql);
+                }
+            }
+            const ProgramRun result = copy(folder(), target, {QStringLiteral("--replace")});
+            EXPECT_EQ(result.exitCode, 2);
+            EXPECT_TRUE(result.err.contains(QStringLiteral("The table dlyrates")))
+                << result.err.toStdString();
+            EXPECT_TRUE(result.err.contains(QLatin1String(c.says))) << result.err.toStdString();
+            Session reader;
+            addDatabaseAliases(reader);
+            EXPECT_EQ(recordsOf(reader, target, QStringLiteral("dlyrates")), 3);
+            if (toServer) {
+                ASSERT_TRUE(server_->run(
+                    QStringLiteral("DROP TABLE %1").arg(serverTable(QStringLiteral("dlyrates")))));
+            }
+        }
+    }
+    if (!server) {
+        GTEST_SKIP() << "no test server: only folders were tried";
+    }
+}
+
+// An export's reads of a server, while another program copies new rows over it: every table as
+// of the moment the reads began, or a clear error; never the new rows of one table with the old
+// of another.
+TEST_F(DataCopyCommandTest, AReaderOfTheServerSeesOneMomentWhileACopyReplacesIt) {
+    if (!useAlias()) {
+        GTEST_SKIP() << "no test server";
+    }
+    ASSERT_EQ(copy(folder(), QStringLiteral("QSRV")).exitCode, 0);
+    execute(QStringLiteral("dlyrates.db"),
+            QStringLiteral("INSERT INTO dlyrates (EmployeeRef, Day) VALUES (11, '2024-04-05')"));
+    execute(QStringLiteral("dbinc.db"), QStringLiteral("DELETE FROM dbinc WHERE Name = 'CLOCKS'"));
+    {
+        // A reader that has read a table holds the copy's swap off, and reads the rest as it
+        // was; the copy stops, leaving the server as it was.
+        Session reader;
+        addDatabaseAliases(reader);
+        reader.readServersAsOfOneMoment();
+        EXPECT_EQ(recordsOf(reader, QStringLiteral("QSRV"), QStringLiteral("dbinc")), 2);
+        const ProgramRun result =
+            copy(folder(), QStringLiteral("QSRV"), {QStringLiteral("--replace")});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.err.contains(QLatin1String("Lock wait timeout")))
+            << result.err.toStdString();
+        EXPECT_EQ(recordsOf(reader, QStringLiteral("QSRV"), QStringLiteral("dlyrates")), 3);
+    }
+    {
+        // A reader that began before the swap and reads after it: told, not served new rows.
+        Session reader;
+        addDatabaseAliases(reader);
+        reader.readServersAsOfOneMoment();
+        ASSERT_NE(reader.momentConnection(*reader.serverDatabase(QStringLiteral("QSRV"))), nullptr);
+        ASSERT_EQ(copy(folder(), QStringLiteral("QSRV"), {QStringLiteral("--replace")}).exitCode,
+                  0);
+        EXPECT_EQ(failureCodeOf([&reader] {
+                      recordsOf(reader, QStringLiteral("QSRV"), QStringLiteral("dlyrates"));
+                  }),
+                  EngineErrorCode::TableBusy);
+    }
+    Session reader;
+    addDatabaseAliases(reader);
+    reader.readServersAsOfOneMoment();
+    EXPECT_EQ(recordsOf(reader, QStringLiteral("QSRV"), QStringLiteral("dbinc")), 1);
+    EXPECT_EQ(recordsOf(reader, QStringLiteral("QSRV"), QStringLiteral("dlyrates")), 4);
+}
+
+// A table emptied by another program after the reads began is an error, not a table without
+// rows.
+TEST_F(DataCopyCommandTest, AReaderOfTheServerIsToldOfATableEmptiedMeanwhile) {
+    if (!useAlias()) {
+        GTEST_SKIP() << "no test server";
+    }
+    ASSERT_EQ(copy(folder(), QStringLiteral("QSRV")).exitCode, 0);
+    Session reader;
+    addDatabaseAliases(reader);
+    reader.readServersAsOfOneMoment();
+    EXPECT_EQ(recordsOf(reader, QStringLiteral("QSRV"), QStringLiteral("dbinc")), 2);
+    ASSERT_TRUE(server().run(
+        QStringLiteral("TRUNCATE TABLE %1").arg(serverTable(QStringLiteral("dlyrates")))));
+    EXPECT_EQ(failureCodeOf([&reader] {
+                  recordsOf(reader, QStringLiteral("QSRV"), QStringLiteral("dlyrates"));
+              }),
+              EngineErrorCode::TableBusy);
+}
+
+// A value the target would give back as another value, or not at all, is refused with its
+// table, record and field before anything is written, onto a folder as onto a server.
+TEST_F(DataCopyCommandTest, AValueThatWouldNotComeBackAsItIsRefusesTheCopy) {
+    const bool server = useAlias();
+    const struct {
+        FieldType type;
+        QVariant stored;
+    } cases[] = {
+        {FieldType::DateTime, QStringLiteral("2025-05-11 23:59:59.9996")},
+        {FieldType::Date, QStringLiteral("2025/05/10")},
+        {FieldType::Date, QStringLiteral(" 2025-05-10")},
+        {FieldType::Integer, 1e19},
+        {FieldType::Integer, 17.6},
+        {FieldType::Float, std::numeric_limits<double>::infinity()},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        const QString source = path(QStringLiteral("source-%1").arg(++made));
+        ASSERT_TRUE(QDir().mkpath(source));
+        makeTable(QStringLiteral("dlyrates"),
+                  {{{QStringLiteral("EmployeeRef"), FieldType::Integer},
+                    {QStringLiteral("Value"), c.type}},
+                   {},
+                   {}},
+                  {{1, QVariant()}, {2, c.stored}}, source);
+        for (const bool toServer : {false, true}) {
+            if (toServer && !server) {
+                continue;
+            }
+            const QString target =
+                toServer ? QStringLiteral("QSRV") : path(QStringLiteral("target-%1").arg(made));
+            const ProgramRun result = copy(source, target);
+            EXPECT_EQ(result.exitCode, 2);
+            EXPECT_TRUE(result.err.contains(
+                QStringLiteral("The table dlyrates.db of %1, record 2 (rowid): the field Value ")
+                    .arg(source)))
+                << result.err.toStdString();
+            EXPECT_TRUE(result.err.contains(QLatin1String("nothing was copied")));
+            Session reader;
+            addDatabaseAliases(reader);
+            EXPECT_TRUE(reader.GetTableNames(target, QStringLiteral("*.db")).isEmpty());
+        }
+    }
+    if (!server) {
+        GTEST_SKIP() << "no test server: only folders were tried";
+    }
+}
+
+TEST_F(DataCopyCommandTest, AProtectedTableIsCopiedWithItsPasswordOnStandardInput) {
+    protectTable(path(QStringLiteral("data/dlyrates.db")), QStringLiteral("pass word"),
+                 quelm::testing::kTestHashIterations);
+    ProgramRun result = copy(folder(), path(QStringLiteral("copied")));
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.contains(QLatin1String("dlyrates.db is protected by a password")))
+        << result.err.toStdString();
+    result = runQuelmPayroll({QStringLiteral("data"), QStringLiteral("copy"),
+                              QStringLiteral("--from"), folder(), QStringLiteral("--to"),
+                              path(QStringLiteral("copied")), QStringLiteral("--password-stdin")},
+                             {.input = "other\npass word\n"});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(rowsOf(path(QStringLiteral("copied/dlyrates.db")), QStringLiteral("dlyrates")).size(),
+              3);
 }
 
 }  // namespace

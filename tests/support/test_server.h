@@ -31,10 +31,10 @@ public:
     // False when the database could not be made.
     bool ready() const { return ready_; }
     const QString& name() const { return name_; }
-
-private:
+    // Runs the SQL with the server's own client, as another program would; whether it succeeded.
     bool run(const QString& sql) const;
 
+private:
     TestServerLogin login_;
     QString name_;
     bool ready_ = false;

@@ -94,6 +94,10 @@ TEST_F(DatabaseAliasesTest, AFaultyAliasFileIsRefusedAtItsLine) {
         {"[QSRV]\nDBTYPE=MYSQL\nHost=h\nPort=70000\nDatabase=q\nUser=q\n", 1,
          "Port from 1 to 65535"},
         {"[A]\nDBTYPE=MYSQL\nSocket=/s\nDatabase=q\nUser=q\n[a]\n", 6, "alias a is given twice"},
+        {"[A]\nDBTYPE=MYSQL\nSocket=/s\nDatabase=q\nUser=q\nReadTimeout=0\n", 1,
+         "ReadTimeout of 1 to 3600 seconds"},
+        {"[A]\nDBTYPE=MYSQL\nSocket=/s\nDatabase=q\nUser=q\nReadTimeout=soon\n", 1,
+         "ReadTimeout of 1 to 3600 seconds"},
     };
     for (const auto& c : cases) {
         const QString file = writeAliases(c.text);

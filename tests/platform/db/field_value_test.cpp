@@ -83,6 +83,11 @@ TEST(FieldValueTest, StoredValuesReadBackTypedAndAsText) {
          QVariant(QDateTime(QDate(2024, 1, 5), QTime(7, 8, 9))), "05/01/2024 07:08:09"},
         {FieldType::DateTime, QVariant(QStringLiteral("2024-01-05T00:00:00")),
          QVariant(QDateTime(QDate(2024, 1, 5), QTime(0, 0))), "05/01/2024"},
+        // A fraction finer than a millisecond is cut: the time stays on its own day.
+        {FieldType::DateTime, QVariant(QStringLiteral("2025-05-11 23:59:59.9996")),
+         QVariant(QDateTime(QDate(2025, 5, 11), QTime(23, 59, 59, 999))), "11/05/2025 23:59:59"},
+        {FieldType::Date, QVariant(QStringLiteral("2025-05-11T23:59:59.99999")),
+         QVariant(QDate(2025, 5, 11)), "11/05/2025"},
         {FieldType::String, QVariant(QStringLiteral("Gate")), QVariant(QStringLiteral("Gate")),
          "Gate"},
         {FieldType::String, QVariant(), QVariant(), ""},

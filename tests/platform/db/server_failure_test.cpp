@@ -1,4 +1,5 @@
 #include "platform/db/engine_error.h"
+#include "platform/db/query.h"
 #include "platform/db/server_connection.h"
 #include "platform/db/table.h"
 #include "platform/sqlite/sql_identifier.h"
@@ -72,17 +73,39 @@ TEST_F(ServerFailureTest, AServerThatCannotBeReachedOrRefusesTheLogin) {
     ASSERT_TRUE(QFile::copy(passwordFile, openFile));
     ASSERT_TRUE(QFile::setPermissions(
         openFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    // Others may write it (620, 602): refused too.
+    const QString writableFiles[] = {path(QStringLiteral("group.pw")),
+                                     path(QStringLiteral("other.pw"))};
+    ASSERT_TRUE(QFile::copy(passwordFile, writableFiles[0]));
+    ASSERT_TRUE(QFile::setPermissions(writableFiles[0],
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::WriteGroup));
+    ASSERT_TRUE(QFile::copy(passwordFile, writableFiles[1]));
+    ASSERT_TRUE(QFile::setPermissions(writableFiles[1],
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::WriteOther));
+    // A first line longer than any password is not read whole.
+    const QString longFile = path(QStringLiteral("long.pw"));
+    QFile longLine(longFile);
+    ASSERT_TRUE(longLine.open(QIODevice::WriteOnly));
+    longLine.write(QByteArray(5000, 'x') + '\n');
+    longLine.close();
+    ASSERT_TRUE(longLine.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    const QString socket = session.FindDatabase(database())->Param(QStringLiteral("Socket"));
     const QString missingSocket = path(QStringLiteral("nothere.sock"));
     const struct {
         const char* param;
         QString value;
         QString server;
+        const char* says;
     } cases[] = {
-        {"Socket", missingSocket, missingSocket},
-        {"PasswordFile", passwordFile,
-         session.FindDatabase(database())->Param(QStringLiteral("Socket"))},
-        {"PasswordFile", openFile,
-         session.FindDatabase(database())->Param(QStringLiteral("Socket"))},
+        {"Socket", missingSocket, missingSocket, "cannot connect"},
+        {"PasswordFile", passwordFile, socket, "Access denied"},
+        {"PasswordFile", openFile, socket, "may be read or written by other users"},
+        {"PasswordFile", writableFiles[0], socket, "may be read or written by other users"},
+        {"PasswordFile", writableFiles[1], socket, "may be read or written by other users"},
+        {"PasswordFile", longFile, socket, "first line longer than 1024 bytes"},
+        // A value that would add an option to the driver's.
+        {"Socket", socket + QStringLiteral(";MYSQL_OPT_RECONNECT=1"),
+         socket + QStringLiteral(";MYSQL_OPT_RECONNECT=1"), "may not hold ';'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value.toStdString());
@@ -92,9 +115,25 @@ TEST_F(ServerFailureTest, AServerThatCannotBeReachedOrRefusesTheLogin) {
         EXPECT_TRUE(text.contains(QLatin1String("Database BAD"))) << text.toStdString();
         EXPECT_TRUE(text.contains(c.server)) << text.toStdString();
         EXPECT_TRUE(text.contains(QLatin1String("table clocks"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.says))) << text.toStdString();
         EXPECT_FALSE(text.contains(wrongPassword)) << text.toStdString();
         EXPECT_FALSE(table.Active());
     }
+}
+
+// A server that keeps a statement waiting longer than the read timeout (as one that stops
+// answering does) ends the read with an error instead of holding it for ever.
+TEST_F(ServerFailureTest, AReadTheServerDoesNotAnswerEndsAtItsTimeout) {
+    Query query(session);
+    query.SetDatabaseName(badDatabase(QStringLiteral("ReadTimeout"), QStringLiteral("1")));
+    query.SetSQL(QStringLiteral("SELECT SLEEP(20) FROM clocks"));
+    const QString text = failureOf([&] { query.Open(); });
+    EXPECT_TRUE(text.contains(QLatin1String("Database BAD"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(session.FindDatabase(database())->Param(QStringLiteral("Socket"))))
+        << text.toStdString();
+    EXPECT_FALSE(query.Active());
+    // The server's side of the read sleeps on, holding the table, until it is ended.
+    killServerConnections();
 }
 
 TEST_F(ServerFailureTest, AColumnOrTableGoneWhileOpenIsNamed) {
