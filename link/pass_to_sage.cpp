@@ -13,7 +13,6 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
 #include <exception>
 
 namespace quelm::link {
@@ -205,36 +204,6 @@ void PassToSageRun::postAndShutDown() {
     if (failure) {
         std::rethrow_exception(failure);
     }
-}
-
-void PassToSageRun::planRun() {
-    SetStatus(QStringLiteral("Getting Employees"));
-    BuildEmployeeList();
-    DebugMessage(QStringLiteral("Employee list built"));
-
-    SetStatus(QStringLiteral("Processing Employees"));
-    seams_.view.setProgressMaximum(CountLines());
-    if (preview_ || journalled_) {
-        plan_ = planLines();
-        outcome_.staleWarnings = staleWarnings(plan_);
-    }
-}
-
-bool PassToSageRun::hasUnseen(const QStringList& warnings, const QStringList& seen) {
-    return std::any_of(warnings.cbegin(), warnings.cend(),
-                       [&seen](const QString& warning) { return !seen.contains(warning); });
-}
-
-bool PassToSageRun::userTakes(const QStringList& warnings, QStringList& accepted) {
-    if (!staleQuestion_ || !hasUnseen(warnings, accepted)) {
-        return true;
-    }
-    if (!staleQuestion_(warnings)) {
-        outcome_.declined = true;
-        return false;
-    }
-    accepted = warnings;
-    return true;
 }
 
 void PassToSageRun::takeCompany() {

@@ -1,5 +1,5 @@
 // The pass-hours run's posting journal and preview: what each line would do, worked out before
-// anything is written, and the run's record of it.
+// anything is written, the stale-file question it raises, and the run's record of it.
 #include "link/pass_to_sage.h"
 
 #include "common/error.h"
@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -33,6 +34,36 @@ void PassToSageRun::noteInputFile() {
     const QFileInfo info(dataFile_);
     fileSize_ = info.size();
     fileWritten_ = info.lastModified().toUTC();
+}
+
+void PassToSageRun::planRun() {
+    SetStatus(QStringLiteral("Getting Employees"));
+    BuildEmployeeList();
+    DebugMessage(QStringLiteral("Employee list built"));
+
+    SetStatus(QStringLiteral("Processing Employees"));
+    seams_.view.setProgressMaximum(CountLines());
+    if (preview_ || journalled_) {
+        plan_ = planLines();
+        outcome_.staleWarnings = staleWarnings(plan_);
+    }
+}
+
+bool PassToSageRun::hasUnseen(const QStringList& warnings, const QStringList& seen) {
+    return std::any_of(warnings.cbegin(), warnings.cend(),
+                       [&seen](const QString& warning) { return !seen.contains(warning); });
+}
+
+bool PassToSageRun::userTakes(const QStringList& warnings, QStringList& accepted) {
+    if (!staleQuestion_ || !hasUnseen(warnings, accepted)) {
+        return true;
+    }
+    if (!staleQuestion_(warnings)) {
+        outcome_.declined = true;
+        return false;
+    }
+    accepted = warnings;
+    return true;
 }
 
 std::vector<JournalChange> PassToSageRun::planLines() {
