@@ -4,6 +4,7 @@
 
 #include "common/error.h"
 #include "link/journal_effects.h"
+#include "link/run_view.h"
 
 #include <QCryptographicHash>
 #include <QFile>
