@@ -20,12 +20,14 @@ QString number(double value) {
 
 JournalRun chooseRun(const PostingJournal& journal, std::optional<std::int64_t> wanted) {
     if (!wanted) {
+        // A step back: undos are redone only when named, so `undo` twice goes two runs back.
         for (const JournalRun& run : journal.runs()) {
-            if (run.state == RunState::Applied) {
+            if (run.state == RunState::Applied && run.undoes == 0) {
                 return run;
             }
         }
-        throw Error(QStringLiteral("The posting journal %1 holds no applied run to undo")
+        throw Error(QStringLiteral("The posting journal %1 holds no applied run to undo (an undo "
+                                   "is taken back by naming it: `quelm-payroll undo RUN`)")
                         .arg(journal.path()));
     }
     const std::optional<JournalRun> run = journal.run(*wanted);

@@ -25,11 +25,11 @@ struct UndoResult {
     std::vector<UndoLine> lines;
 };
 
-// Takes back `run` (default: the newest applied run): every payment line that still holds the
-// run's after values gets its before values back, as a journalled run of its own; a line changed
-// since, by hand or by a later run, is refused and listed with what it holds. With `dryRun`
-// nothing is stored. A run that does not exist, is not applied or was already undone is refused
-// with an Error before anything is changed.
+// Takes back `run` (default: the newest applied run that is not an undo, a step back): every
+// payment line that still holds the run's after values gets its before values back, as a journalled
+// run of its own; a line changed since, by hand or by a later run, is refused and listed with what
+// it holds. With `dryRun` nothing is stored. A run that does not exist, is not applied or was
+// already undone is refused with an Error before anything is changed.
 UndoResult undoRun(JournalSession& session, std::optional<std::int64_t> run, bool dryRun);
 
 }  // namespace quelm::link

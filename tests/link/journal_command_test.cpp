@@ -140,6 +140,22 @@ TEST_F(JournalCommandTest, UndosOfUndosKeepEveryRunsStateRightAtAnyDepth) {
     EXPECT_EQ(stored().employees[0].payments[0].hours, 5);
 }
 
+// `undo` alone steps back, run by run; an undo is redone only by naming it.
+TEST_F(JournalCommandTest, UndoAloneStepsBackAndNeverRedoes) {
+    writeSettings({{"DefaultRates", "0"}});
+    const CompanyData before = stored();
+    post("123,1,5\r\n");
+    post("123,2,7\r\n", "B.TXT");
+    ASSERT_EQ(runQuelmPayroll({"undo"}).exitCode, 0);
+    ASSERT_EQ(runQuelmPayroll({"undo"}).exitCode, 0);
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(runStates(), "4 applied, 3 applied, 2 undone, 1 undone");
+    const ProgramRun third = runQuelmPayroll({"undo"});
+    EXPECT_EQ(third.exitCode, 2);
+    EXPECT_TRUE(third.err.contains("holds no applied run to undo")) << third.err.toStdString();
+    EXPECT_EQ(stored(), before);
+}
+
 // A line that holds what the undo would restore is no conflict, whoever set it last.
 TEST_F(JournalCommandTest, ALineHoldingWhatTheUndoRestoresIsNoConflict) {
     const struct {
