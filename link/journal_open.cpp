@@ -83,7 +83,7 @@ QString PostingJournal::pathFor(const QString& company) {
 }
 
 QString PostingJournal::runLocksPathFor(const QString& company) {
-    return pathFor(company) + QStringLiteral(".lck");
+    return runLocksPathOf(pathFor(company));
 }
 
 QString PostingJournal::keepAside(const QString& company) {
@@ -124,9 +124,8 @@ std::unique_ptr<PostingJournal> PostingJournal::openIfPresent(const QString& com
     return openAt(company, false);
 }
 
-PostingJournal::PostingJournal(QString path, QString company,
-                               std::unique_ptr<SqliteConnection> connection)
-    : path_(std::move(path)), company_(std::move(company)), connection_(std::move(connection)) {}
+PostingJournal::PostingJournal(QString path, std::unique_ptr<SqliteConnection> connection)
+    : path_(std::move(path)), connection_(std::move(connection)) {}
 
 PostingJournal::~PostingJournal() = default;
 
@@ -149,8 +148,7 @@ std::unique_ptr<PostingJournal> PostingJournal::openAt(const QString& company, b
         throw Error(QStringLiteral("Cannot open the posting journal %1; nothing was posted: %2")
                         .arg(path, openProblem(path, error.message())));
     }
-    std::unique_ptr<PostingJournal> journal(
-        new PostingJournal(path, realCompany(company), std::move(connection)));
+    std::unique_ptr<PostingJournal> journal(new PostingJournal(path, std::move(connection)));
     journal->check(company);
     return journal;
 }
@@ -260,7 +258,7 @@ void PostingJournal::check(const QString& company) {
 
 ByteRangeLockFile& PostingJournal::runLocks() const {
     if (!runLocks_) {
-        const QString path = path_ + QStringLiteral(".lck");
+        const QString path = runLocksPathOf(path_);
         try {
             runLocks_ = std::make_unique<ByteRangeLockFile>(
                 path, path_, ByteRangeLockFile::Access::ReadWriteOrReadOnly);

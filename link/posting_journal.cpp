@@ -228,7 +228,7 @@ bool PostingJournal::isLive(std::int64_t run) const {
         return true;
     }
     // Programs make the lock file before they record a run: without it no one holds one.
-    if (!runLocks_ && !QFileInfo::exists(path_ + QStringLiteral(".lck"))) {
+    if (!runLocks_ && !QFileInfo::exists(runLocksPathOf(path_))) {
         return false;
     }
     ByteRangeLockFile& locks = runLocks();

@@ -135,7 +135,7 @@ public:
     std::optional<JournalRun> pendingUndoOf(std::int64_t run) const;
 
 private:
-    PostingJournal(QString path, QString company, std::unique_ptr<SqliteConnection> connection);
+    PostingJournal(QString path, std::unique_ptr<SqliteConnection> connection);
     static std::unique_ptr<PostingJournal> openAt(const QString& company, bool create);
     // Makes the journal in a new file beside `path` and moves it into place in one step, so that
     // a journal is never seen half made; a journal another program made meanwhile is kept.
@@ -145,13 +145,15 @@ private:
     // Gives the run the state, and the runs down its chain of undos theirs.
     void setChainState(std::int64_t run, RunState state);
     ByteRangeLockFile& runLocks() const;
+    static QString runLocksPathOf(const QString& journal) {
+        return journal + QStringLiteral(".lck");
+    }
     // Ends this program's hold of the run.
     void release(std::int64_t run) noexcept;
     std::vector<JournalRun> selectRuns(const QString& where, const QVariantList& values) const;
     [[noreturn]] void fail(const QString& what, const QString& todo) const;
 
     QString path_;
-    QString company_;
     std::unique_ptr<SqliteConnection> connection_;
     mutable std::unique_ptr<ByteRangeLockFile> runLocks_;
     QSet<std::int64_t> ownRuns_;  // pending runs this object recorded and holds
