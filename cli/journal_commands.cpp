@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 #include "cli/output_target.h"
 #include "cli/run_report_pdf.h"
+#include "cli/terminal_question.h"
 #include "common/error.h"
 #include "common/printable_text.h"
 #include "link/journal_effects.h"
@@ -21,6 +22,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace quelm::cli {
@@ -225,39 +227,26 @@ int runHistoryCommand(const QStringList& arguments) {
     return kDone;
 }
 
-int runUndoCommand(const QStringList& arguments) {
-    CommandLine line(kUndoUsage);
-    line.addOption(QStringLiteral("dry-run"),
-                   QStringLiteral("show what the undo would restore, storing nothing"));
-    line.addOption(QStringLiteral("json"), QStringLiteral("print the result as one JSON object"));
-    if (!line.parse(arguments)) {
-        return kDone;
+namespace {
+
+QJsonObject undoLineJson(const link::UndoLine& undo) {
+    const LineEffect& effect = undo.effect;
+    QJsonObject object{{QStringLiteral("line"), effect.line},
+                       {QStringLiteral("employee"), effect.worksNumber},
+                       {QStringLiteral("payment"), effect.paymentReference},
+                       {QStringLiteral("hours_now"), undo.hoursNow},
+                       {QStringLiteral("rate_now"), undo.rateNow},
+                       {QStringLiteral("hours_restored"), effect.hoursBefore},
+                       {QStringLiteral("rate_restored"), effect.rateBefore}};
+    if (!undo.refusal.isEmpty()) {
+        object.insert(QStringLiteral("refused"), undo.refusal);
     }
-    const std::optional<std::int64_t> wanted = runNumber(line);
-    const bool dryRun = line.isSet(QStringLiteral("dry-run"));
-    const Registry registry = Registry::fromEnvironment();
-    link::JournalSession session(registry, payroll::storeConnectionFactory());
-    const link::UndoResult result = link::undoRun(session, wanted, dryRun);
-    int refused = 0;
-    QJsonArray lines;
-    QTextStream out(stdout);
+    return object;
+}
+
+void printUndoLines(QTextStream& out, const link::UndoResult& result) {
     for (const link::UndoLine& undo : result.lines) {
         const LineEffect& effect = undo.effect;
-        refused += undo.refusal.isEmpty() ? 0 : 1;
-        if (line.isSet(QStringLiteral("json"))) {
-            QJsonObject object{{QStringLiteral("line"), effect.line},
-                               {QStringLiteral("employee"), effect.worksNumber},
-                               {QStringLiteral("payment"), effect.paymentReference},
-                               {QStringLiteral("hours_now"), undo.hoursNow},
-                               {QStringLiteral("rate_now"), undo.rateNow},
-                               {QStringLiteral("hours_restored"), effect.hoursBefore},
-                               {QStringLiteral("rate_restored"), effect.rateBefore}};
-            if (!undo.refusal.isEmpty()) {
-                object.insert(QStringLiteral("refused"), undo.refusal);
-            }
-            lines.append(object);
-            continue;
-        }
         out << "line " << effect.line << ", employee " << printableText(effect.worksNumber)
             << ", payment " << effect.paymentReference << ": ";
         if (undo.refusal.isEmpty()) {
@@ -267,8 +256,84 @@ int runUndoCommand(const QStringList& arguments) {
             out << "refused: " << printableText(undo.refusal) << '\n';
         }
     }
+}
+
+int refusedLines(const link::UndoResult& result) {
+    return static_cast<int>(
+        std::count_if(result.lines.cbegin(), result.lines.cend(),
+                      [](const link::UndoLine& undo) { return !undo.refusal.isEmpty(); }));
+}
+
+// The lines hold what the user was shown: same values now, same refusals.
+bool sameAsShown(const link::UndoResult& shown, const link::UndoResult& now) {
+    return shown.undone == now.undone &&
+           std::equal(shown.lines.cbegin(), shown.lines.cend(), now.lines.cbegin(),
+                      now.lines.cend(), [](const link::UndoLine& a, const link::UndoLine& b) {
+                          return a.effect.line == b.effect.line && a.hoursNow == b.hoursNow &&
+                                 a.rateNow == b.rateNow && a.refusal == b.refusal;
+                      });
+}
+
+struct AskedUndo {
+    std::optional<std::int64_t> run;
+    link::UndoApproval approve;
+    bool declined = false;
+};
+
+// On a terminal the user sees what the undo would change and decides before anything is locked;
+// the undo then goes ahead only if the company still holds what was shown.
+AskedUndo askUser(link::JournalSession& session, std::optional<std::int64_t> wanted) {
+    auto shown = std::make_shared<link::UndoResult>(link::undoRun(session, wanted, true));
+    if (shown->lines.size() == static_cast<std::size_t>(refusedLines(*shown))) {
+        return {shown->undone, {}, false};  // nothing would be restored: nothing to ask
+    }
+    QTextStream err(stderr);
+    printUndoLines(err, *shown);
+    const bool yes = userSaysYes(
+        QStringLiteral("Nothing has been changed yet. Undo run %1 as shown?").arg(shown->undone));
+    return {shown->undone,
+            [shown](const link::UndoResult& now) { return sameAsShown(*shown, now); }, !yes};
+}
+
+}  // namespace
+
+int runUndoCommand(const QStringList& arguments) {
+    CommandLine line(kUndoUsage);
+    line.addOption(QStringLiteral("dry-run"),
+                   QStringLiteral("show what the undo would restore, storing nothing"));
+    line.addOption(QStringLiteral("json"), QStringLiteral("print the result as one JSON object"));
+    line.addOption(QStringLiteral("yes"),
+                   QStringLiteral("undo without asking first (a terminal is otherwise asked)"));
+    if (!line.parse(arguments)) {
+        return kDone;
+    }
+    const bool dryRun = line.isSet(QStringLiteral("dry-run"));
+    const bool json = line.isSet(QStringLiteral("json"));
+    const Registry registry = Registry::fromEnvironment();
+    link::JournalSession session(registry, payroll::storeConnectionFactory());
+    AskedUndo asked{runNumber(line), {}, false};
+    if (!dryRun && userCanAnswer(line.isSet(QStringLiteral("yes")))) {
+        asked = askUser(session, asked.run);
+        if (asked.declined) {
+            QTextStream(stderr) << "error: nothing changed: you answered no to undoing run "
+                                << *asked.run << Qt::endl;
+            return kStopped;
+        }
+    }
+    const link::UndoResult result = link::undoRun(session, asked.run, dryRun, asked.approve);
+    if (result.declined) {
+        throw Error(QStringLiteral("Nothing was changed: the payment lines of run %1 changed while "
+                                   "you were asked; run undo again to see what it would change now")
+                        .arg(result.undone));
+    }
+    const int refused = refusedLines(result);
     const int restored = static_cast<int>(result.lines.size()) - refused;
-    if (line.isSet(QStringLiteral("json"))) {
+    QTextStream out(stdout);
+    if (json) {
+        QJsonArray lines;
+        for (const link::UndoLine& undo : result.lines) {
+            lines.append(undoLineJson(undo));
+        }
         out << QJsonDocument(QJsonObject{{QStringLiteral("run"), qint64{result.undone}},
                                          {QStringLiteral("undo_run"), qint64{result.undoRun}},
                                          {QStringLiteral("dry_run"), dryRun},
@@ -276,6 +341,10 @@ int runUndoCommand(const QStringList& arguments) {
                    .toJson(QJsonDocument::Compact)
             << Qt::endl;
     } else {
+        if (!asked.approve) {  // an answered question showed the lines already
+            printUndoLines(out, result);
+        }
+        out.flush();
         QTextStream(stderr) << "undo of run " << result.undone << ": " << restored
                             << (dryRun ? " lines would be restored, " : " lines restored, ")
                             << refused << " refused"

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/output_target.h"
 #include "cli/pass_preview.h"
+#include "cli/terminal_question.h"
 #include "common/error.h"
 #include "common/printable_text.h"
 #include "link/error_list_file.h"
@@ -158,15 +159,10 @@ bool confirmStaleFile(const QStringList& warnings, bool assumeYes) {
     for (const QString& warning : warnings) {
         err << printableText(warning) << '\n';
     }
-    if (assumeYes || isatty(STDIN_FILENO) != 1) {
-        err.flush();
-        return true;
-    }
+    err.flush();
     // The run's status lines came before: say that the answer still decides everything.
-    err << "Nothing has been posted yet. Post this file anyway? [y/N] " << Qt::flush;
-    const QString answer = QTextStream(stdin).readLine().trimmed();
-    return answer.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0 ||
-           answer.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+    return !userCanAnswer(assumeYes) ||
+           userSaysYes(QStringLiteral("Nothing has been posted yet. Post this file anyway?"));
 }
 
 // What a user needs after the run's own error text to act on it.
@@ -257,7 +253,7 @@ PassResult runPass(const QString& exportFile, const PassOptions& options) {
         [&options](const QStringList& warnings) {
             return confirmStaleFile(warnings, options.assumeYes);
         },
-        !options.assumeYes && isatty(STDIN_FILENO) == 1);
+        userCanAnswer(options.assumeYes));
     link::RunOutcome outcome;
     {
         InterruptAsCancel interruptAsCancel;

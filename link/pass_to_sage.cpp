@@ -192,6 +192,9 @@ void PassToSageRun::postAndShutDown() {
             outcome_.preview = previewOf(plan_);
         } else if (post) {
             recordRun(plan_);
+            // Said once the answer is in: a question comes before any line is processed.
+            SetStatus(QStringLiteral("Processing Employees"));
+            seams_.view.setProgressMaximum(CountLines());
             ProcessFile();
             DebugMessage(QStringLiteral("Input file processed"));
         }

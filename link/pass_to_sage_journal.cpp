@@ -41,9 +41,6 @@ void PassToSageRun::planRun() {
     SetStatus(QStringLiteral("Getting Employees"));
     BuildEmployeeList();
     DebugMessage(QStringLiteral("Employee list built"));
-
-    SetStatus(QStringLiteral("Processing Employees"));
-    seams_.view.setProgressMaximum(CountLines());
     if (preview_ || journalled_) {
         plan_ = planLines();
         outcome_.staleWarnings = staleWarnings(plan_);

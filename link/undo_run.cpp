@@ -113,7 +113,8 @@ JournalChange changeOf(const UndoLine& line) {
 
 }  // namespace
 
-UndoResult undoRun(JournalSession& session, std::optional<std::int64_t> wanted, bool dryRun) {
+UndoResult undoRun(JournalSession& session, std::optional<std::int64_t> wanted, bool dryRun,
+                   const UndoApproval& approve) {
     PostingJournal* journal = session.journal();
     if (journal == nullptr) {
         throw Error(QStringLiteral("The payroll company %1 has no posting journal: no run has "
@@ -147,6 +148,10 @@ UndoResult undoRun(JournalSession& session, std::optional<std::int64_t> wanted, 
     const bool anyToRestore = std::any_of(changes.cbegin(), changes.cend(), [](const auto& c) {
         return c.outcome == LineOutcome::Pending;
     });
+    if (!dryRun && approve && !approve(result)) {
+        result.declined = true;
+        return result;
+    }
     if (dryRun || !anyToRestore) {
         return result;
     }

@@ -31,6 +31,16 @@ QString outputOf(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The program on a terminal (python's pty module) that reads `answer`; the terminal's output,
+// stdout and stderr alike, is `out`.
+ProgramRun onATerminal(const QStringList& arguments, const char* answer) {
+    return runQuelmPayroll(arguments,
+                           {.input = answer,
+                            .startedThrough = {"python3", "-c",
+                                               "import pty, sys; "
+                                               "sys.exit(pty.spawn(sys.argv[1:]) >> 8)"}});
+}
+
 using JournalCommandTest = JournalCommandFixture;
 
 TEST_F(JournalCommandTest, AnUndoRestoresTheCompanyExactlyAndAnUndoOfItRestoresTheRun) {
@@ -154,6 +164,78 @@ TEST_F(JournalCommandTest, UndoAloneStepsBackAndNeverRedoes) {
     EXPECT_EQ(third.exitCode, 2);
     EXPECT_TRUE(third.err.contains("holds no applied run to undo")) << third.err.toStdString();
     EXPECT_EQ(stored(), before);
+}
+
+// On a terminal undo shows what it would change and asks; no is no change, --yes skips the
+// question.
+TEST_F(JournalCommandTest, OnATerminalUndoShowsItsChangesAndAsks) {
+    const struct {
+        QStringList arguments;
+        const char* answer;
+        int exitCode;
+        bool asked;
+        const char* shown;  // the one line, shown once: before the question or by the undo
+        const char* states;
+    } cases[] = {
+        {{"undo"}, "n\n", 2, true, "payment 10: hours 5 -> ", "1 applied"},
+        {{"undo"}, "\n", 2, true, "payment 10: hours 5 -> ", "1 applied"},
+        {{"undo", "1"}, "y\n", 0, true, "payment 10: hours 5 -> ", "2 applied, 1 undone"},
+        {{"undo", "2", "--yes"}, "", 0, false, " -> 5, rate", "3 applied, 2 undone, 1 applied"},
+    };
+    post("123,1,5\r\n");
+    const CompanyData posted = stored();
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.arguments.join(' ').toStdString() + " answered " + given.answer);
+        const ProgramRun undo = onATerminal(given.arguments, given.answer);
+        EXPECT_EQ(undo.exitCode, given.exitCode) << undo.out.toStdString();
+        EXPECT_EQ(undo.out.contains("Nothing has been changed yet. Undo run 1 as shown? [y/N]"),
+                  given.asked)
+            << undo.out.toStdString();
+        EXPECT_EQ(undo.out.count(given.shown), 1) << undo.out.toStdString();
+        EXPECT_EQ(undo.out.contains("error: nothing changed: you answered no to undoing run 1"),
+                  given.exitCode == 2)
+            << undo.out.toStdString();
+        EXPECT_EQ(runStates(), given.states);
+    }
+    EXPECT_EQ(stored(), posted);
+}
+
+// What the user was shown is what the undo does: a line another program sets while the question
+// waits stops the undo, with nothing changed.
+TEST_F(JournalCommandTest, AnUndoAnsweredAfterTheCompanyChangedChangesNothing) {
+    post("123,1,5\r\n");
+    const QString later = writeFile("LATER.TXT", "123,1,9\r\n");
+    // On a terminal, the undo is asked; the second program runs before the answer is given.
+    const char* script = R"(
+import os, pty, subprocess, sys
+split = sys.argv.index("--then")
+first, then = sys.argv[1:split], [sys.argv[1]] + sys.argv[split + 1:]
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(first[0], first)
+out = b""
+while b"[y/N]" not in out:
+    out += os.read(fd, 4096)
+subprocess.run(then, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+os.write(fd, b"y\n")
+while True:
+    try:
+        chunk = os.read(fd, 4096)
+    except OSError:
+        break
+    if not chunk:
+        break
+    out += chunk
+sys.stdout.buffer.write(out)
+sys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))
+)";
+    const ProgramRun undo = runQuelmPayroll({"undo", "--then", "pass", later, "--yes"},
+                                            {.startedThrough = {"python3", "-c", script}});
+    EXPECT_EQ(undo.exitCode, 2) << undo.out.toStdString() << undo.err.toStdString();
+    EXPECT_TRUE(undo.out.contains("the payment lines of run 1 changed while you were asked"))
+        << undo.out.toStdString();
+    EXPECT_EQ(runStates(), "2 applied, 1 applied");
+    EXPECT_EQ(stored().employees[0].payments[0].hours, 9);
 }
 
 // A line that holds what the undo would restore is no conflict, whoever set it last.
@@ -412,14 +494,14 @@ TEST_F(JournalCommandTest, OnATerminalAStaleFileIsPostedOnlyWhenTheUserSaysSo) {
     int runsSoFar = 1;
     for (const auto& given : cases) {
         SCOPED_TRACE(given.answer);
-        // python's pty module gives the program a terminal that reads the answer.
-        const ProgramRun asked = runQuelmPayroll(
-            {"pass", dataFile}, {.input = given.answer,
-                                 .startedThrough = {"python3", "-c",
-                                                    "import pty, sys; "
-                                                    "sys.exit(pty.spawn(sys.argv[1:]) >> 8)"}});
+        const ProgramRun asked = onATerminal({"pass", dataFile}, given.answer);
         EXPECT_EQ(asked.exitCode, given.exitCode) << asked.out.toStdString();
-        EXPECT_TRUE(asked.out.contains("Nothing has been posted yet. Post this file anyway? [y/N]"))
+        const auto question =
+            asked.out.indexOf("Nothing has been posted yet. Post this file anyway? [y/N]");
+        EXPECT_GE(question, 0) << asked.out.toStdString();
+        // No line is processed before the answer is in.
+        const auto processing = asked.out.indexOf("Processing Employees");
+        EXPECT_TRUE(given.runs == 2 ? processing > question : processing < 0)
             << asked.out.toStdString();
         EXPECT_EQ(asked.out.contains("error: nothing posted: you answered no to posting this file"),
                   given.exitCode == 2)
