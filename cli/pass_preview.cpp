@@ -16,7 +16,8 @@ QJsonObject summaryJson(const link::RunPreview& preview) {
     return {{QStringLiteral("lines"), static_cast<int>(preview.lines.size())},
             {QStringLiteral("employees_touched"), preview.employeesTouched},
             {QStringLiteral("hours_added"), preview.hoursAdded},
-            {QStringLiteral("hours_removed"), preview.hoursRemoved}};
+            {QStringLiteral("hours_removed"), preview.hoursRemoved},
+            {QStringLiteral("rates_changed"), preview.ratesChanged}};
 }
 
 }  // namespace
@@ -71,7 +72,8 @@ void printPreview(QTextStream& out, const link::RunPreview& preview) {
     }
     out << "summary: " << preview.lines.size() << " lines, " << preview.employeesTouched
         << " employees touched, " << number(preview.hoursAdded) << " hours added, "
-        << number(preview.hoursRemoved) << " hours removed\n";
+        << number(preview.hoursRemoved) << " hours removed, " << preview.ratesChanged
+        << (preview.ratesChanged == 1 ? " rate changed\n" : " rates changed\n");
     out.flush();
 }
 

@@ -123,6 +123,7 @@ RunPreview PassToSageRun::previewOf(const std::vector<JournalChange>& plan) {
     for (const LineEffect& effect : effects) {
         const double change = effect.hoursAfter - effect.hoursBefore;
         (change > 0 ? preview.hoursAdded : preview.hoursRemoved) += std::abs(change);
+        preview.ratesChanged += effect.rateAfter != effect.rateBefore ? 1 : 0;
         if (touched.contains(effect.employee)) {
             continue;
         }

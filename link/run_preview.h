@@ -29,6 +29,7 @@ struct RunPreview {
     int employeesTouched = 0;
     double hoursAdded = 0;    // over the lines whose hours rise
     double hoursRemoved = 0;  // over the lines whose hours fall
+    int ratesChanged = 0;     // lines that leave another rate (DefaultRates)
 };
 
 }  // namespace quelm::link

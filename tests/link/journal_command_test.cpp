@@ -525,6 +525,7 @@ TEST_F(JournalCommandTest, ADryRunEqualsTheRealRunsEffectOnACopy) {
 
     const ProgramRun dryRun = runQuelmPayroll({"pass", dataFile, "--dry-run", "--json"});
     EXPECT_EQ(dryRun.exitCode, 1) << dryRun.err.toStdString();
+    const ProgramRun dryRunText = runQuelmPayroll({"pass", dataFile, "--dry-run"});
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(original.readAll(), bytesBefore);
     EXPECT_FALSE(QFile::exists(PostingJournal::pathFor(storePath())));
@@ -556,8 +557,17 @@ TEST_F(JournalCommandTest, ADryRunEqualsTheRealRunsEffectOnACopy) {
         }
     }
     EXPECT_EQ(checked, 3);
-    const QJsonObject summary = preview["summary"].toObject();
-    EXPECT_FALSE(summary.isEmpty());
+    // The summary counts the lines whose rate changes, as the lines show them.
+    int rateChanges = 0;
+    for (const QJsonValue& line : preview["lines"].toArray()) {
+        rateChanges += !line["refused"].isString() &&
+                       line["rate_after"].toDouble() != line["rate_before"].toDouble();
+    }
+    ASSERT_GT(rateChanges, 0);
+    EXPECT_EQ(preview["summary"]["rates_changed"].toInt(), rateChanges);
+    EXPECT_TRUE(
+        dryRunText.out.contains(QString(" hours removed, %1 rates changed\n").arg(rateChanges)))
+        << dryRunText.out.toStdString();
     EXPECT_EQ(preview["untouched"].toArray().isEmpty(), false);
 }
 
