@@ -8,11 +8,14 @@
 #include "demo/demo_company.h"
 #include "demo/demo_data_folder.h"
 #include "link/link_settings.h"
+#include "link/posting_journal.h"
 #include "platform/payroll_store/company_store.h"
 #include "platform/registry/registry.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTextStream>
 
@@ -72,6 +75,16 @@ void writeExportFile(const QString& path) {
     }
 }
 
+void removeJournalOf(const QString& store) {
+    const QString journal = link::PostingJournal::pathFor(store);
+    for (const QString& file : {journal, journal + QStringLiteral("-journal")}) {
+        if (QFileInfo::exists(file) && !QFile::remove(file)) {
+            throw Error(
+                QStringLiteral("Cannot remove the demonstration's posting journal %1").arg(file));
+        }
+    }
+}
+
 }  // namespace
 
 int runDemoCommand(const QStringList& arguments) {
@@ -99,6 +112,8 @@ int runDemoCommand(const QStringList& arguments) {
     const QString dataFolder = folder.absoluteFilePath(QStringLiteral("quelm"));
     const QString password = randomPassword();
 
+    // A demonstration starts afresh: its company is new, and so is the company's journal.
+    removeJournalOf(store);
     payroll::createCompanyStore(store, demo::demonstrationCompany(password), true);
     pointSettingsAt(store, password);
     writeExportFile(exportFile);

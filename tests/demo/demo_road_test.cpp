@@ -139,6 +139,25 @@ TEST_F(DemoRoadTest, TheHandWrittenFileHasOneLineThePayrollRefuses) {
     EXPECT_TRUE(passed.out.contains(QStringLiteral("9999"))) << passed.out.toStdString();
 }
 
+// Made again, the demonstration starts afresh: no run of the one before is in its journal, and its
+// file posts again without being called a repeat.
+TEST_F(DemoRoadTest, MadeAgainTheDemonstrationHasAFreshJournal) {
+    const QString demo = path(QStringLiteral("demo"));
+    const QString file = demo + QStringLiteral("/APAY.TXT");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(runQuelmPayroll({QStringLiteral("demo"), demo}).exitCode, 0);
+        const ProgramRun history =
+            runQuelmPayroll({QStringLiteral("history"), QStringLiteral("--json")});
+        EXPECT_EQ(history.exitCode, 0) << history.err.toStdString();
+        EXPECT_EQ(history.out, QStringLiteral("{\"runs\":[]}\n"));
+        const ProgramRun passed = runQuelmPayroll({QStringLiteral("pass"), file});
+        EXPECT_EQ(passed.exitCode, 1) << passed.err.toStdString();
+        EXPECT_FALSE(passed.err.contains(QStringLiteral("already posted")))
+            << passed.err.toStdString();
+    }
+}
+
 TEST_F(DemoRoadTest, RefusesADayThatIsNoDate) {
     const ProgramRun made =
         runQuelmPayroll({QStringLiteral("demo"), path(QStringLiteral("demo")),
