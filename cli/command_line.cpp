@@ -90,7 +90,15 @@ bool CommandLine::parse(const QStringList& arguments) {
             const QString name =
                 names.join(QStringLiteral(", ")) +
                 (option.valueName().isEmpty() ? QString() : QLatin1Char(' ') + option.valueName());
-            out << "  " << name.leftJustified(22) << ' ' << option.description() << '\n';
+            // Two blanks at least between an option and what it does, as readers of help expect.
+            const int column = 22;
+            out << "  " << name;
+            if (name.size() >= column) {
+                out << '\n' << QString(column + 3, QLatin1Char(' '));
+            } else {
+                out << QString(column + 1 - name.size(), QLatin1Char(' '));
+            }
+            out << option.description() << '\n';
         }
         out.flush();
         return false;

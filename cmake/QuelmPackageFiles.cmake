@@ -1,14 +1,16 @@
 # What the Debian package holds beside the programs: a manual page per program, made from its own
-# --help by help2man at build time, and the copyright file and changelog (packaging/).
+# --help at build time (quelm-payroll's: the hand-written packaging/quelm-payroll.1.in, its
+# commands and options taken from the program; the window programs': by help2man), and the
+# copyright file and changelog (packaging/).
 
 find_program(QUELM_HELP2MAN help2man)
 if(NOT QUELM_HELP2MAN)
     message(FATAL_ERROR "help2man is missing (scripts/setup installs it)")
 endif()
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(quelm_manual_pages)
 set(quelm_manual_names
-    quelm-payroll "carry worked hours into the payroll without windows"
     Ferrobin "pass a payroll export file carried over from the Quelm PC to the payroll link"
     Trimbo "the payroll link's test console"
     Pellory "try a build of the payroll link library with a payroll export file"
@@ -28,6 +30,18 @@ while(quelm_manual_names)
         list(APPEND quelm_manual_pages ${page}.gz)
     endif()
 endwhile()
+if(TARGET quelm-payroll)
+    set(page ${CMAKE_BINARY_DIR}/man/quelm-payroll.1)
+    add_custom_command(OUTPUT ${page}.gz
+        COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/make_manual_page.py
+                $<TARGET_FILE:quelm-payroll> ${PROJECT_SOURCE_DIR}/packaging/quelm-payroll.1.in
+                ${PROJECT_VERSION} ${page}
+        COMMAND gzip -9nf ${page}
+        DEPENDS quelm-payroll cmake/make_manual_page.py packaging/quelm-payroll.1.in
+        COMMENT "Making the manual page of quelm-payroll"
+        VERBATIM)
+    list(APPEND quelm_manual_pages ${page}.gz)
+endif()
 add_custom_target(quelm_manual_pages ALL DEPENDS ${quelm_manual_pages})
 install(FILES ${quelm_manual_pages} DESTINATION share/man/man1)
 

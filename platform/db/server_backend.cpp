@@ -204,13 +204,13 @@ public:
         } catch (const EngineError& error) {
             throw EngineError(error.code(), context_ + QStringLiteral(": ") + error.text());
         }
-        database_ = QSqlDatabase::addDatabase(kDriver, name_);
-        if (!database_.isValid()) {
-            release();
-            throw EngineError(
-                EngineErrorCode::General,
-                context_ + QStringLiteral(": the MySQL driver of Qt is not installed."));
+        // Asked first: a missing driver is then one clear line, not Qt's list of the others.
+        if (!QSqlDatabase::isDriverAvailable(kDriver)) {
+            throw EngineError(EngineErrorCode::General,
+                              context_ + QStringLiteral(": the MySQL driver of Qt is not "
+                                                        "installed (package libqt6sql6-mysql)."));
         }
+        database_ = QSqlDatabase::addDatabase(kDriver, name_);
         database_.setDatabaseName(database.Param(QStringLiteral("Database")));
         database_.setUserName(database.Param(QStringLiteral("User")));
         database_.setPassword(password);

@@ -2,6 +2,7 @@
 #include "tests/support/temp_folder.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace quelm::cli {
 namespace {
@@ -16,7 +17,10 @@ const QList<QStringList> kCommands = {
     {"company", "show"},
     {"data"},
     {"data", "check"},
+    {"data", "copy"},
     {"demo"},
+    {"doctor"},
+    {"history"},
     {"export"},
     {"gui"},
     {"pass"},
@@ -28,6 +32,7 @@ const QList<QStringList> kCommands = {
     {"settings"},
     {"settings", "show"},
     {"settings", "set"},
+    {"undo"},
     {"upgrade"},
 };
 
@@ -60,6 +65,17 @@ TEST_F(CommandLineTest, EveryWayOfAskingForHelpPrintsUsageAndTouchesNoSettings) 
             << outcome.out.toStdString();
         EXPECT_EQ(outcome.err, QString());
         EXPECT_EQ(settingsFiles(), QStringList());
+        // Two blanks at least part an option from what it does, or that goes on the next line:
+        // readers, and the manual page made from this help, tell them apart so.
+        const QStringList lines = outcome.out.split(QLatin1Char('\n'));
+        static const QRegularExpression parted(QStringLiteral("^  -\\S.*\\S {2,}\\S"));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].startsWith(QLatin1String("  -"))) {
+                EXPECT_TRUE(parted.match(lines[i]).hasMatch() ||
+                            lines.value(i + 1).startsWith(QString(25, QLatin1Char(' '))))
+                    << lines[i].toStdString();
+            }
+        }
     }
 }
 
