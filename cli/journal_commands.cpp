@@ -5,6 +5,7 @@
 #include "cli/run_report_pdf.h"
 #include "cli/terminal_question.h"
 #include "common/error.h"
+#include "common/figure_text.h"
 #include "common/printable_text.h"
 #include "link/journal_effects.h"
 #include "link/journal_session.h"
@@ -33,10 +34,6 @@ using link::JournalChange;
 using link::JournalRun;
 using link::LineEffect;
 using link::RunState;
-
-QString number(double value) {
-    return QString::number(value, 'g', 15);
-}
 
 std::optional<std::int64_t> runNumber(const CommandLine& line) {
     const QStringList words = line.positional();
@@ -137,9 +134,9 @@ void printChanges(QTextStream& out, const JournalRun& run,
         out << "line " << change.line << ": " << link::lineOutcomeName(change.outcome);
         if (change.setsPaymentLine()) {
             out << ", employee " << printableText(change.worksNumber) << ", payment "
-                << change.paymentReference << ": hours " << number(change.hoursBefore) << " -> "
-                << number(change.hoursAfter) << ", rate " << number(change.rateBefore) << " -> "
-                << number(change.rateAfter);
+                << change.paymentReference << ": hours " << figureText(change.hoursBefore) << " -> "
+                << figureText(change.hoursAfter) << ", rate " << figureText(change.rateBefore)
+                << " -> " << figureText(change.rateAfter);
         }
         if (!change.refusal.isEmpty()) {
             out << ": " << printableText(change.refusal);
@@ -250,8 +247,9 @@ void printUndoLines(QTextStream& out, const link::UndoResult& result) {
         out << "line " << effect.line << ", employee " << printableText(effect.worksNumber)
             << ", payment " << effect.paymentReference << ": ";
         if (undo.refusal.isEmpty()) {
-            out << "hours " << number(undo.hoursNow) << " -> " << number(effect.hoursBefore)
-                << ", rate " << number(undo.rateNow) << " -> " << number(effect.rateBefore) << '\n';
+            out << "hours " << figureText(undo.hoursNow) << " -> " << figureText(effect.hoursBefore)
+                << ", rate " << figureText(undo.rateNow) << " -> " << figureText(effect.rateBefore)
+                << '\n';
         } else {
             out << "refused: " << printableText(undo.refusal) << '\n';
         }

@@ -1,5 +1,6 @@
 #include "cli/pass_preview.h"
 
+#include "common/figure_text.h"
 #include "common/printable_text.h"
 
 #include <QJsonArray>
@@ -7,10 +8,6 @@
 namespace quelm::cli {
 
 namespace {
-
-QString number(double value) {
-    return QString::number(value, 'g', 15);
-}
 
 QJsonObject summaryJson(const link::RunPreview& preview) {
     return {{QStringLiteral("lines"), static_cast<int>(preview.lines.size())},
@@ -58,21 +55,21 @@ void printPreview(QTextStream& out, const link::RunPreview& preview) {
             continue;
         }
         out << "employee " << printableText(line.worksNumber) << ", payment "
-            << line.paymentReference << ": hours " << number(line.hoursBefore) << " -> "
-            << number(line.hoursAfter);
+            << line.paymentReference << ": hours " << figureText(line.hoursBefore) << " -> "
+            << figureText(line.hoursAfter);
         if (preview.restoresRates) {
-            out << ", rate " << number(line.rateBefore) << " -> " << number(line.rateAfter);
+            out << ", rate " << figureText(line.rateBefore) << " -> " << figureText(line.rateAfter);
         }
         out << '\n';
     }
     for (const link::UntouchedLine& line : preview.untouched) {
         out << "kept: employee " << printableText(line.worksNumber) << ", payment "
-            << line.paymentReference << " holds " << number(line.hours)
+            << line.paymentReference << " holds " << figureText(line.hours)
             << " hours the file does not set\n";
     }
     out << "summary: " << preview.lines.size() << " lines, " << preview.employeesTouched
-        << " employees touched, " << number(preview.hoursAdded) << " hours added, "
-        << number(preview.hoursRemoved) << " hours removed, " << preview.ratesChanged
+        << " employees touched, " << figureText(preview.hoursAdded) << " hours added, "
+        << figureText(preview.hoursRemoved) << " hours removed, " << preview.ratesChanged
         << (preview.ratesChanged == 1 ? " rate changed\n" : " rates changed\n");
     out.flush();
 }

@@ -3,6 +3,7 @@
 #include "link/pass_to_sage.h"
 
 #include "common/error.h"
+#include "common/figure_text.h"
 #include "link/journal_effects.h"
 #include "link/run_view.h"
 
@@ -16,14 +17,6 @@
 #include <utility>
 
 namespace quelm::link {
-
-namespace {
-
-QString number(double value) {
-    return QString::number(value, 'g', 15);
-}
-
-}  // namespace
 
 void PassToSageRun::noteInputFile() {
     QFile file(dataFile_);
@@ -178,7 +171,7 @@ QStringList PassToSageRun::staleWarnings(const std::vector<JournalChange>& plan)
                                        "line %3 of employee %4 that run %5 set after this file "
                                        "was written")
                             .arg(change.line)
-                            .arg(number(change.hoursBefore))
+                            .arg(figureText(change.hoursBefore))
                             .arg(change.paymentReference)
                             .arg(change.worksNumber)
                             .arg(later->first));

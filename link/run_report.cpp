@@ -1,5 +1,6 @@
 #include "link/run_report.h"
 
+#include "common/figure_text.h"
 #include "link/journal_effects.h"
 
 #include <QMap>
@@ -7,11 +8,6 @@
 namespace quelm::link {
 
 namespace {
-
-// As the journal holds it and history prints it: rounded, rows would not add up to the totals.
-QString number(double value) {
-    return QString::number(value, 'g', 15);
-}
 
 QString escaped(const QString& text) {
     return text.toHtmlEscaped();
@@ -89,8 +85,8 @@ QString runReportHtml(const JournalRun& run, const std::vector<JournalChange>& c
             employee = effect.employee;
         }
         html += row({QString::number(effect.line), QString::number(effect.paymentReference),
-                     number(effect.hoursBefore), number(effect.hoursAfter),
-                     number(effect.rateBefore), number(effect.rateAfter)});
+                     figureText(effect.hoursBefore), figureText(effect.hoursAfter),
+                     figureText(effect.rateBefore), figureText(effect.rateAfter)});
         Totals& total = totals[effect.paymentReference];
         total.hoursBefore += effect.hoursBefore;
         total.hoursAfter += effect.hoursAfter;
@@ -105,8 +101,8 @@ QString runReportHtml(const JournalRun& run, const std::vector<JournalChange>& c
                  QStringLiteral("Hours after")},
                 QStringLiteral("th"));
     for (auto total = totals.cbegin(); total != totals.cend(); ++total) {
-        html += row(
-            {QString::number(total.key()), number(total->hoursBefore), number(total->hoursAfter)});
+        html += row({QString::number(total.key()), figureText(total->hoursBefore),
+                     figureText(total->hoursAfter)});
     }
     html += QStringLiteral("</table><h3>Refused lines</h3>");
     QString refused;

@@ -1,6 +1,7 @@
 #include "link/undo_run.h"
 
 #include "common/error.h"
+#include "common/figure_text.h"
 #include "link/journal_session.h"
 #include "link/payroll_access.h"
 
@@ -13,10 +14,6 @@
 namespace quelm::link {
 
 namespace {
-
-QString number(double value) {
-    return QString::number(value, 'g', 15);
-}
 
 JournalRun chooseRun(const PostingJournal& journal, std::optional<std::int64_t> wanted) {
     if (!wanted) {
@@ -83,10 +80,10 @@ UndoLine undoLine(PayrollAccess& payroll, const LineEffect& effect,
     if (laterRun != later.cend()) {
         line.refusal = QStringLiteral("set since by run %1; holds %2 hours at rate %3")
                            .arg(laterRun.value())
-                           .arg(number(held->hours), number(held->rate));
+                           .arg(figureText(held->hours), figureText(held->rate));
     } else if (!effect.holdsAfter(held->hours, held->rate)) {
         line.refusal = QStringLiteral("changed since; holds %1 hours at rate %2")
-                           .arg(number(held->hours), number(held->rate));
+                           .arg(figureText(held->hours), figureText(held->rate));
     }
     return line;
 }
