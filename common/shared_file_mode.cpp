@@ -61,6 +61,10 @@ void shareLikeModel(int descriptor, const QString& path, const QString& model) {
     }
 }
 
+QString currentUserName() {
+    return userName(::geteuid());
+}
+
 QString accessProblem(const QString& path) {
     const QString user = userName(::geteuid());
     struct stat status {};

@@ -27,4 +27,8 @@ QString openProblem(const QString& path, const QString& systemWords);
 // well be there, and "not found" would mislead.
 bool isHiddenByPermissions(const QString& path);
 
+// The name of the user this program runs as (its number when it has no name), as the errors
+// above name owners.
+QString currentUserName();
+
 }  // namespace quelm

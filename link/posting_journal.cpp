@@ -1,6 +1,7 @@
 #include "link/posting_journal.h"
 
 #include "common/error.h"
+#include "common/shared_file_mode.h"
 #include "platform/file_lock/byte_range_lock_file.h"
 #include "platform/sqlite/sqlite_connection.h"
 #include "platform/sqlite/sqlite_error.h"
@@ -9,9 +10,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-
-#include <pwd.h>
-#include <unistd.h>
 
 namespace quelm::link {
 
@@ -138,13 +136,6 @@ void bindLine(SqliteStatement& insert, int first, std::int64_t run, const Journa
     }
 }
 
-QString systemUser() {
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry != nullptr) {
-        return QString::fromLocal8Bit(entry->pw_name);
-    }
-    return QString::number(::geteuid());
-}
-
 QString programName() {
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     return program.isEmpty() ? QCoreApplication::applicationName() : program;
@@ -155,7 +146,7 @@ QString programName() {
 JournalRun runStartedNow(const QString& payrollUser) {
     JournalRun run;
     run.started = QDateTime::currentDateTimeUtc();
-    run.systemUser = systemUser();
+    run.systemUser = currentUserName();
     run.payrollUser = payrollUser;
     run.program = programName();
     return run;
