@@ -1,7 +1,6 @@
 #include "link/pass_to_sage.h"
 
 #include "common/error.h"
-#include "common/format_settings.h"
 #include "common/shared_file_mode.h"
 #include "link/export_file_lines.h"
 #include "link/journal_settle.h"
@@ -87,25 +86,6 @@ RunOutcome PassToSageRun::run(const QString& dataFile) {
     }
     DebugMessage(QStringLiteral("End of pass to payroll routine"));
     return outcome_;
-}
-
-void PassToSageRun::CancelBtnClick() {
-    cancelled_ = true;
-}
-
-bool PassToSageRun::closeRequestedByUser() {
-    if (!windowInUse_) {
-        return true;
-    }
-    CancelBtnClick();
-    return false;
-}
-
-void PassToSageRun::FormCreate() {
-    ApplyDateFormats();
-    cancelled_ = false;
-    debug_ = false;
-    windowInUse_ = true;
 }
 
 void PassToSageRun::runSteps(const QString& dataFile) {
@@ -396,15 +376,6 @@ void PassToSageRun::noteSetting(const TSageEmployee& employee, const ParsedLine&
     earlier = lineNumber;
 }
 
-void PassToSageRun::showErrorList() {
-    outcome_.refusedLines = errors_;
-    const QStringList shown = errors_ + outcome_.warnings;
-    if (!shown.isEmpty()) {
-        seams_.view.showErrors(shown);
-    }
-    errors_.clear();
-}
-
 void PassToSageRun::Shutdown() {
     try {
         DebugMessage(QStringLiteral("Shutdown entered"));
@@ -430,13 +401,6 @@ void PassToSageRun::FreeEmployeeList() {
     employees_.reset();
 }
 
-void PassToSageRun::closeRunWindow() {
-    DebugMessage(QStringLiteral("About to close form"));
-    windowInUse_ = false;
-    FormClose();
-    DebugMessage(QStringLiteral("Form closed"));
-}
-
 void PassToSageRun::FormClose() {
     try {
         DebugMessage(QStringLiteral("Form Close entered"));
@@ -452,23 +416,6 @@ void PassToSageRun::FormClose() {
         showError(QStringLiteral("Exception occurred closing form\r") +
                   failureText(std::current_exception()));
     }
-}
-
-void PassToSageRun::DebugMessage(const QString& text) {
-    seams_.messages.processPendingMessages();
-    if (debug_) {
-        seams_.messages.plain(text);
-    }
-}
-
-void PassToSageRun::SetStatus(const QString& text) {
-    seams_.view.setStatus(text);
-    seams_.messages.processPendingMessages();
-}
-
-void PassToSageRun::showError(const QString& text) {
-    outcome_.stoppedByError = true;
-    seams_.messages.error(text);
 }
 
 }  // namespace quelm::link
