@@ -390,7 +390,7 @@ int runExportCommand(const QStringList& arguments) {
             printed.insert(QStringLiteral("pass"), passJson(*passed));
         } else if (!notPassed.isEmpty()) {
             printed.insert(QStringLiteral("pass"), QJsonValue(QJsonValue::Null));
-            printed.insert(QStringLiteral("passSkipped"), notPassed);
+            printed.insert(QStringLiteral("pass_skipped"), notPassed);
         }
         out << QJsonDocument(printed).toJson(QJsonDocument::Compact) << Qt::endl;
     }

@@ -201,7 +201,7 @@ PassResult reportPreview(const QString& exportFile, const link::RunOutcome& outc
     QTextStream out(stdout);
     if (json) {
         QJsonObject object = previewJson(outcome.preview);
-        object.insert(QStringLiteral("staleWarnings"),
+        object.insert(QStringLiteral("stale_warnings"),
                       QJsonArray::fromStringList(outcome.staleWarnings));
         out << QJsonDocument(object).toJson(QJsonDocument::Compact) << Qt::endl;
         return result;
@@ -223,14 +223,14 @@ QJsonObject passJson(const PassResult& result) {
             {QStringLiteral("checked"), result.checked},
             {QStringLiteral("posted"), result.posted},
             {QStringLiteral("refused"), result.refused},
-            {QStringLiteral("refusedLines"), QJsonArray::fromStringList(result.refusedLines)},
+            {QStringLiteral("refused_lines"), QJsonArray::fromStringList(result.refusedLines)},
             {QStringLiteral("warnings"), QJsonArray::fromStringList(result.warnings)},
-            {QStringLiteral("staleWarnings"), QJsonArray::fromStringList(result.staleWarnings)},
+            {QStringLiteral("stale_warnings"), QJsonArray::fromStringList(result.staleWarnings)},
             {QStringLiteral("cancelled"), result.cancelled},
             {QStringLiteral("stopped"), result.stopped},
             {QStringLiteral("reason"),
              result.reason.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(result.reason)},
-            {QStringLiteral("exitStatus"), result.exitStatus}};
+            {QStringLiteral("exit_status"), result.exitStatus}};
 }
 
 void checkErrorListTarget(const QString& out, const QString& exportFile) {

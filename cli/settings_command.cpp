@@ -232,17 +232,17 @@ QJsonObject settingsJson(const LinkSettings& run, const LinkSettings& setup, boo
     }
     return QJsonObject{
         {QStringLiteral("file"), file},
-        {QStringLiteral("keyExists"), keyExists},
-        {QStringLiteral("dbFile"), run.dbFile},
+        {QStringLiteral("key_exists"), keyExists},
+        {QStringLiteral("db_file"), run.dbFile},
         {QStringLiteral("user"), run.user},
-        {QStringLiteral("passwordSet"), !run.password.isEmpty()},
-        {QStringLiteral("empNoPos"), run.empNoPos},
-        {QStringLiteral("hoursPos"), run.hoursPos},
-        {QStringLiteral("ratePos"), run.ratePos},
+        {QStringLiteral("password_set"), !run.password.isEmpty()},
+        {QStringLiteral("emp_no_pos"), run.empNoPos},
+        {QStringLiteral("hours_pos"), run.hoursPos},
+        {QStringLiteral("rate_pos"), run.ratePos},
         {QStringLiteral("debug"), run.debug},
-        {QStringLiteral("companyPay"), run.companyPay},
-        {QStringLiteral("defaultRates"), run.defaultRates},
-        {QStringLiteral("pathCount"), setup.pathCount},
+        {QStringLiteral("company_pay"), run.companyPay},
+        {QStringLiteral("default_rates"), run.defaultRates},
+        {QStringLiteral("path_count"), setup.pathCount},
         {QStringLiteral("databases"), databases},
     };
 }

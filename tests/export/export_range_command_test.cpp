@@ -205,7 +205,7 @@ TEST_F(ExportRangeCommandTest, WithJsonTheRefusedLinesAreInsideTheOneObjectOnStd
     const QJsonObject pass = document.object().value(QStringLiteral("pass")).toObject();
     EXPECT_EQ(pass.value(QStringLiteral("posted")).toInt(), 2);
     EXPECT_EQ(pass.value(QStringLiteral("refused")).toInt(), 1);
-    EXPECT_EQ(pass.value(QStringLiteral("refusedLines")).toArray(),
+    EXPECT_EQ(pass.value(QStringLiteral("refused_lines")).toArray(),
               QJsonArray{QStringLiteral("Unable to Find Employee 1002")});
 }
 
@@ -224,7 +224,7 @@ TEST_F(ExportRangeCommandTest, RemoteOrNoLinkWritesTheFileOnly) {
     const ProgramRun result = runExport({QStringLiteral("--json")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(printed(result).value(QStringLiteral("pass")), QJsonValue(QJsonValue::Null));
-    EXPECT_EQ(printed(result).value(QStringLiteral("passSkipped")).toString(), why);
+    EXPECT_EQ(printed(result).value(QStringLiteral("pass_skipped")).toString(), why);
     EXPECT_TRUE(result.err.contains(QStringLiteral("note: ") + why + QLatin1Char('\n')))
         << result.err.toStdString();
     EXPECT_TRUE(runExport({}).err.contains(QStringLiteral("note: ") + why));

@@ -89,8 +89,8 @@ TEST_F(PassCommandTest, JsonGivesTheSummaryAndTheRefusedLinesAsOneObject) {
     EXPECT_EQ(summary.value("file").toString(), dataFile);
     EXPECT_EQ(summary.value("posted").toInt(), 1);
     EXPECT_EQ(summary.value("refused").toInt(), 1);
-    EXPECT_EQ(summary.value("refusedLines").toArray(), QJsonArray{"Unable to Find Employee 999"});
-    EXPECT_EQ(summary.value("exitStatus").toInt(), 1);
+    EXPECT_EQ(summary.value("refused_lines").toArray(), QJsonArray{"Unable to Find Employee 999"});
+    EXPECT_EQ(summary.value("exit_status").toInt(), 1);
     EXPECT_FALSE(result.err.contains("pass: ")) << result.err.toStdString();
 }
 
@@ -111,8 +111,8 @@ TEST_F(PassCommandTest, APaymentLineSetTwiceIsWarnedAboutAndStillPosted) {
     const ProgramRun json = runQuelmPayroll({"pass", dataFile, "--json"});
     const QJsonObject summary = QJsonDocument::fromJson(json.out.toUtf8()).object();
     EXPECT_EQ(summary.value("warnings").toArray(), QJsonArray{warning});
-    EXPECT_EQ(summary.value("refusedLines").toArray(), QJsonArray{});
-    EXPECT_EQ(summary.value("exitStatus").toInt(), 0);
+    EXPECT_EQ(summary.value("refused_lines").toArray(), QJsonArray{});
+    EXPECT_EQ(summary.value("exit_status").toInt(), 0);
 }
 
 TEST_F(PassCommandTest, StoppedRunsSayWhereTheFaultIsAndHowFarTheCheckGot) {

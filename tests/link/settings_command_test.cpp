@@ -136,8 +136,8 @@ TEST_F(SettingsCommandTest, ShowPrintsTheSettingsButNeverThePassword) {
 
     const QJsonObject shown = QJsonDocument::fromJson(json.out.toUtf8()).object();
     EXPECT_EQ(shown.value("user").toString(), QStringLiteral("CLERK"));
-    EXPECT_TRUE(shown.value("passwordSet").toBool());
-    EXPECT_EQ(shown.value("hoursPos").toInt(), 2);
+    EXPECT_TRUE(shown.value("password_set").toBool());
+    EXPECT_EQ(shown.value("hours_pos").toInt(), 2);
     EXPECT_EQ(shown.value("databases").toArray().size(), 2);
     EXPECT_TRUE(shown.value("databases").toArray().at(0).toObject().value("active").toBool());
 }
@@ -157,8 +157,8 @@ TEST_F(SettingsCommandTest, ShowOnAMissingKeyShowsTheRunsDefaultsAndWritesNothin
     const ProgramRun json = settings({QStringLiteral("show"), QStringLiteral("--json")});
     EXPECT_EQ(json.exitCode, 0);
     const QJsonObject shown = QJsonDocument::fromJson(json.out.toUtf8()).object();
-    EXPECT_FALSE(shown.value("keyExists").toBool());
-    EXPECT_FALSE(shown.value("passwordSet").toBool());
+    EXPECT_FALSE(shown.value("key_exists").toBool());
+    EXPECT_FALSE(shown.value("password_set").toBool());
     EXPECT_EQ(shown.value("user").toString(), QStringLiteral("MANAGER"));
     EXPECT_FALSE(QFile::exists(registry_.hiveFile(Hive::CurrentUser)));
 }
