@@ -287,6 +287,7 @@ AskedUndo askUser(link::JournalSession& session, std::optional<std::int64_t> wan
     }
     QTextStream err(stderr);
     printUndoLines(err, *shown);
+    err.flush();  // the lines come before the question
     const bool yes = userSaysYes(
         QStringLiteral("Nothing has been changed yet. Undo run %1 as shown?").arg(shown->undone));
     return {shown->undone,

@@ -192,6 +192,9 @@ TEST_F(JournalCommandTest, OnATerminalUndoShowsItsChangesAndAsks) {
                   given.asked)
             << undo.out.toStdString();
         EXPECT_EQ(undo.out.count(given.shown), 1) << undo.out.toStdString();
+        // What the undo would change is shown before the question.
+        EXPECT_TRUE(!given.asked || undo.out.indexOf(given.shown) < undo.out.indexOf("[y/N]"))
+            << undo.out.toStdString();
         EXPECT_EQ(undo.out.contains("error: nothing changed: you answered no to undoing run 1"),
                   given.exitCode == 2)
             << undo.out.toStdString();
