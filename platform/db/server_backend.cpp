@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
@@ -155,13 +156,22 @@ public:
         if (field.tableName().isEmpty()) {
             return QString();
         }
+        // Counted and checked as every statement is: a failed read is an error, not a guess.
         QSqlQuery comment(database_);
-        comment.prepare(QStringLiteral(
+        ++statementsSent;
+        bool read = comment.prepare(QStringLiteral(
             "SELECT COLUMN_COMMENT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
             "DATABASE() AND TABLE_NAME = ? AND COLUMN_NAME = ?"));
-        comment.addBindValue(field.tableName());
-        comment.addBindValue(field.name());
-        if (comment.exec() && comment.next()) {
+        if (read) {
+            comment.addBindValue(field.tableName());
+            comment.addBindValue(field.name());
+            read = comment.exec();
+        }
+        if (!read) {
+            const QSqlError error = comment.lastError();
+            throw EngineError(codeOf(error), context_ + QStringLiteral(": ") + error.text());
+        }
+        if (comment.next()) {
             const QString type = comment.value(0).toString();
             if (fieldTypeName(fieldTypeFromDeclared(type)) == type) {
                 return type;
@@ -211,6 +221,8 @@ public:
                                                         "installed (package libqt6sql6-mysql)."));
         }
         database_ = QSqlDatabase::addDatabase(kDriver, name_);
+        // Whatever stops the connection from here on leaves no connection registered with Qt.
+        auto unregister = qScopeGuard([this] { release(); });
         database_.setDatabaseName(database.Param(QStringLiteral("Database")));
         database_.setUserName(database.Param(QStringLiteral("User")));
         database_.setPassword(password);
@@ -229,7 +241,6 @@ public:
         database_.setConnectOptions(options.join(QLatin1Char(';')));
         if (!database_.open()) {
             const QSqlError error = database_.lastError();
-            release();
             throw EngineError(EngineErrorCode::General,
                               context_ + QStringLiteral(": cannot connect: ") + error.text());
         }
@@ -239,6 +250,7 @@ public:
         // Another program's lock is waited for at most as long as a table file's.
         execute(QStringLiteral("SET SESSION lock_wait_timeout = 10, innodb_lock_wait_timeout = 10"),
                 {});
+        unregister.dismiss();
     }
 
     // A handle on the connection of `owner`, which stays the owner's to close.

@@ -6,6 +6,7 @@
 #include "tests/platform/db/data_folder_fixture.h"
 
 #include <QFile>
+#include <QSqlDatabase>
 
 namespace quelm::db {
 namespace {
@@ -106,7 +107,11 @@ TEST_F(ServerFailureTest, AServerThatCannotBeReachedOrRefusesTheLogin) {
         // A value that would add an option to the driver's.
         {"Socket", socket + QStringLiteral(";MYSQL_OPT_RECONNECT=1"),
          socket + QStringLiteral(";MYSQL_OPT_RECONNECT=1"), "may not hold ';'"},
+        // Found wrong once the connection is registered with Qt (set without the alias file).
+        {"ReadTimeout", QStringLiteral("0"), socket, "ReadTimeout needs 1 to"},
     };
+    // However a connection fails, it leaves none registered behind.
+    const QStringList registered = QSqlDatabase::connectionNames();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value.toStdString());
         table.SetDatabaseName(badDatabase(QLatin1String(c.param), c.value));
@@ -118,6 +123,7 @@ TEST_F(ServerFailureTest, AServerThatCannotBeReachedOrRefusesTheLogin) {
         EXPECT_TRUE(text.contains(QLatin1String(c.says))) << text.toStdString();
         EXPECT_FALSE(text.contains(wrongPassword)) << text.toStdString();
         EXPECT_FALSE(table.Active());
+        EXPECT_EQ(QSqlDatabase::connectionNames(), registered);
     }
 }
 
