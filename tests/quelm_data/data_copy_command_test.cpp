@@ -674,6 +674,31 @@ TEST_F(DataCopyCommandTest, WhatComesBackIsWhatWasCopied) {
     }
 }
 
+// SQLite's words for a damaged file name no table: the error names the file, so its table and
+// folder.
+TEST_F(DataCopyCommandTest, ADamagedTableIsNamedWithItsFolder) {
+    const struct {
+        const char* damage;
+        qsizetype at;
+        const char* says;
+    } cases[] = {
+        {"a page overwritten", 4096, "database disk image is malformed"},
+        {"no database at all", 0, "file is not a database"},
+    };
+    const QString file = path(QStringLiteral("data/dlyrates.db"));
+    const QByteArray whole = readFile(file);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        writeFile(QStringLiteral("data/dlyrates.db"),
+                  whole.left(c.at) + QByteArray(4096, 'x') + whole.mid(c.at + 4096));
+        const ProgramRun result = copy(folder(), path(QStringLiteral("copied")));
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.err.contains(QStringLiteral("error: %1: ").arg(file)))
+            << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(QLatin1String(c.says))) << result.err.toStdString();
+    }
+}
+
 TEST_F(DataCopyCommandTest, AProtectedTableIsCopiedWithItsPasswordOnStandardInput) {
     protectTable(path(QStringLiteral("data/dlyrates.db")), QStringLiteral("pass word"),
                  quelm::testing::kTestHashIterations);
