@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace quelm {
 
 QString storedUtf8Text(QByteArrayView bytes) {
@@ -14,6 +16,10 @@ QString storedUtf8Text(QByteArrayView bytes) {
 }
 
 bool isValidUtf8(QByteArrayView bytes) {
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
+        return true;  // ASCII, as most stored text is
+    }
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString decoded = decoder.decode(bytes);
     return !decoder.hasError();
