@@ -251,6 +251,28 @@ TEST_F(DataCopyCommandTest, AWrongCommandLineStops) {
     }
 }
 
+// A --to that is no alias (a mistyped one, say) is a new folder, and the copy says so; an empty
+// source copies nothing, says so, and makes no folder.
+TEST_F(DataCopyCommandTest, ANewFolderIsSaidAndAnEmptySourceRefused) {
+    writeFile(QStringLiteral("windows/QUELMDB.INI"),
+              "[QSRV]\nDBTYPE=MYSQL\nSocket=/nowhere\nDatabase=q\nUser=q\n");
+    const QString mistyped = path(QStringLiteral("QSRVV"));
+    ProgramRun result = copy(folder(), mistyped);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.err.startsWith(
+        QStringLiteral("'%1' is no alias of QUELMDB.INI; the copy makes the data folder %1")
+            .arg(mistyped)))
+        << result.err.toStdString();
+
+    const QString empty = path(QStringLiteral("empty"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    result = copy(empty, path(QStringLiteral("nothing")));
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.contains(QLatin1String("holds no tables; nothing was copied")))
+        << result.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("nothing"))));
+}
+
 // The same data under a second name: a link to the folder, or a second alias of the database
 // that reaches the server by another path. Copying onto it would drop the rows it copies.
 TEST_F(DataCopyCommandTest, TheSameDataUnderAnotherNameIsRefused) {
