@@ -143,16 +143,6 @@ void DailyRatesReader::expect(const std::vector<ExpectedRead>& reads) {
 }
 
 EmployeeDays DailyRatesReader::read(qint32 employeeRef, qint32 firstDay, qint32 lastDay) {
-    try {
-        return readDays(employeeRef, firstDay, lastDay);
-    } catch (const db::EngineError& error) {
-        // A damaged table file says only "database disk image is malformed".
-        throw db::EngineError(error.code(),
-                              table_.TableName() + QStringLiteral(": ") + error.text());
-    }
-}
-
-EmployeeDays DailyRatesReader::readDays(qint32 employeeRef, qint32 firstDay, qint32 lastDay) {
     if (!table_.Active()) {
         table_.Open();
         columnsFound_ = false;

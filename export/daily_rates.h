@@ -71,7 +71,6 @@ private:
         std::array<int, 6> absences{};
     };
 
-    EmployeeDays readDays(qint32 employeeRef, qint32 firstDay, qint32 lastDay);
     void findColumns();
     void addRecord(EmployeeDays& days, qint32 employeeRef, const std::vector<QVariant>& stored);
     // The day number of a stored clocking date; the few dates of an export are converted once.

@@ -127,12 +127,7 @@ void TPayrollLnk::OpenEmployeeQuery(const QList<TGroup*>& groups) {
     // Without an order the rows would come as SQLite finds them; the database's natural order
     // is the order the employees were added in.
     employeeQuery_->SetSQL(EmployeeQueryText(numbers) + QStringLiteral(" order by rowid"));
-    try {
-        employeeQuery_->Open();
-    } catch (const db::EngineError& error) {
-        // A damaged table file says only "database disk image is malformed".
-        throw db::EngineError(error.code(), QStringLiteral("emdetail: ") + error.text());
-    }
+    employeeQuery_->Open();
 }
 
 void TPayrollLnk::expectDailyRates(const QList<TGroup*>& groups, const TExportRequest& request) {

@@ -11,17 +11,16 @@
 #include "platform/db/table_schema.h"
 #include "platform/db/table_sql.h"
 #include "platform/sqlite/sql_identifier.h"
+#include "quelm_data/data_copy_values.h"
 #include "quelm_data/database_identity.h"
 #include "quelm_data/ta_table.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace quelm::data {
@@ -139,44 +138,6 @@ void addValue(QByteArray& row, const db::FieldDefinition& field, const QVariant&
     row.append('V').append(QByteArray::number(text.size())).append(':').append(text);
 }
 
-bool sameStoredValue(const QVariant& left, const QVariant& right) {
-    const bool leftText = left.typeId() == QMetaType::QString;
-    if (leftText || right.typeId() == QMetaType::QString) {
-        return leftText && right.typeId() == QMetaType::QString &&
-               left.toString() == right.toString();
-    }
-    if (left.typeId() == QMetaType::LongLong && right.typeId() == QMetaType::LongLong) {
-        return left.toLongLong() == right.toLongLong();
-    }
-    return left.toDouble() == right.toDouble();
-}
-
-// Why the target would not give the stored value back as it is (the field's type would read it
-// as another value, or not at all); empty when it would. A blank date is no date on either side.
-QString inexactValue(const db::FieldDefinition& field, const QVariant& stored) {
-    if (stored.isNull()) {
-        return QString();
-    }
-    QVariant back;
-    try {
-        const QVariant typed = db::toTyped(field.type, stored, field.name);
-        if (typed.isNull()) {
-            return QString();
-        }
-        if (field.type == db::FieldType::Float && !std::isfinite(typed.toDouble())) {
-            return QStringLiteral("holds a real that is not finite");
-        }
-        back = db::toStorage(field.type, typed, field.name);
-    } catch (const db::EngineError& error) {
-        return error.text();
-    }
-    if (sameStoredValue(stored, back)) {
-        return QString();
-    }
-    return QStringLiteral("holds '%1', which would be copied as '%2'")
-        .arg(stored.toString(), back.toString());
-}
-
 // The rows of a table summed into a checksum that no order of the rows changes: each row's
 // hash added as a number, with the count.
 class TableChecksum {
@@ -227,42 +188,6 @@ TableChecksum readRows(const TableFile& table, const QList<db::FieldDefinition>&
     return checksum;
 }
 
-// Every value of the table as the target will give it back, before anything is written. Date
-// texts repeat from row to row, and are checked once each.
-void refuseInexactValues(const TableFile& table, const QList<db::FieldDefinition>& fields,
-                         const QString& tableName, const QString& database) {
-    QStringList columns{QStringLiteral("rowid")};
-    for (const db::FieldDefinition& field : fields) {
-        columns.append(quoteIdentifier(field.name));
-    }
-    db::EngineStatement select(table.connection(), QStringLiteral("SELECT %1 FROM %2")
-                                                       .arg(columns.join(QStringLiteral(", ")),
-                                                            quoteIdentifier(table.sqlName())));
-    std::vector<QSet<QString>> exactTexts(static_cast<size_t>(fields.size()));
-    while (select.step()) {
-        for (int column = 0; column < fields.size(); ++column) {
-            const QVariant stored = select.value(column + 1);
-            QSet<QString>& known = exactTexts[static_cast<size_t>(column)];
-            const bool text = stored.typeId() == QMetaType::QString;
-            if (text && known.contains(stored.toString())) {
-                continue;
-            }
-            const QString fault = inexactValue(fields[column], stored);
-            if (!fault.isEmpty()) {
-                throw Error(
-                    QStringLiteral("The table %1 of %2, record %3 (rowid): the field %4 %5; "
-                                   "nothing was copied.")
-                        .arg(tableName, database)
-                        .arg(select.value(0).toLongLong())
-                        .arg(fields[column].name, fault));
-            }
-            if (text && fields[column].type != db::FieldType::String) {
-                known.insert(stored.toString());
-            }
-        }
-    }
-}
-
 qint64 countRows(const TableFile& table) {
     db::EngineStatement count(table.connection(), db::countSql(table.sqlName()));
     count.step();
@@ -309,6 +234,9 @@ public:
             throw Error(QStringLiteral("Cannot make the data folder %1.").arg(to_));
         }
         try {
+            if (aside_) {
+                makeFillTables(plans);
+            }
             for (const TablePlan& table : plans) {
                 copied.append(copy(table));
             }
@@ -348,12 +276,35 @@ private:
         }
     }
 
-    // The target's name of a table, as the table component finds it there.
+    // The target's name of a table, as the table component finds it there. A server's table
+    // goes into a folder as its name and ".db", the file a folder's table is listed by: a name
+    // with a dot of its own (dot.in.name) would otherwise be a file of that name, no table.
     QString targetName(const QString& sourceName) const {
         TTATable naming(session_, messages_);
         naming.SetDatabaseName(to_);
         naming.SetTableName(sourceName);
-        return naming.RealName();
+        QString name = naming.RealName();
+        if (!aside_ && !name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)) {
+            name += QStringLiteral(".db");
+        }
+        return name;
+    }
+
+    // A name the server would refuse, or keep for the engine's own tables (which no program
+    // lists); empty for a name it takes.
+    static QString unfitServerName(const QString& name) {
+        if (name.startsWith(QLatin1String("quelm_"), Qt::CaseInsensitive)) {
+            return QStringLiteral("a name the engine keeps for its own tables");
+        }
+        if (name.endsWith(QLatin1Char(' '))) {
+            return QStringLiteral("a name ending in a blank, which the server refuses");
+        }
+        if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.isSurrogate(); })) {
+            return QStringLiteral(
+                "a name with a character beyond U+FFFF, which the server "
+                "refuses in names");
+        }
+        return QString();
     }
 
     // Everything about a table that can refuse the copy, found before anything is written.
@@ -364,6 +315,12 @@ private:
         const db::TableLocation location = session_.locateTable(to_, table.to);
         table.stored = aside_ ? location.sqlName : QFileInfo(location.filePath).fileName();
         table.fill = aside_ ? kFillPrefix + table.stored : table.to;
+        if (const QString unfit = aside_ ? unfitServerName(table.stored) : QString();
+            !unfit.isEmpty()) {
+            throw Error(QStringLiteral("The table %1 of %2 would be the table \"%3\" of %4, %5; "
+                                       "nothing was copied. Rename it.")
+                            .arg(table.from, from_, table.stored, to_, unfit));
+        }
         if (table.fill.size() > kLongestServerName) {
             throw Error(QStringLiteral("The table %1 of %2 has a name too long for %3 (at most %4 "
                                        "characters); nothing was copied.")
@@ -374,7 +331,7 @@ private:
             const TableFile source = openTable(session_, from_, name, TableFile::Access::Shared);
             table.definition =
                 definitionOf(db::readTableSchema(source.connection(), source.sqlName()));
-            refuseInexactValues(source, table.definition.fields, name, from_);
+            refuseValuesTheTargetWouldChange(source, table.definition, aside_, name, from_);
         }
         db::TTable target(session_);
         target.SetDatabaseName(to_);
@@ -400,12 +357,27 @@ private:
         return table;
     }
 
+    // On a server every table is made, empty and aside, before any is filled: the server's
+    // own limits (the columns of a table, the size of a row, the names it takes) refuse the copy
+    // before a row is written.
+    void makeFillTables(const std::vector<TablePlan>& plans) const {
+        for (const TablePlan& table : plans) {
+            try {
+                db::createTable(session_, to_, table.fill, table.definition);
+            } catch (const db::EngineError& error) {
+                throw Error(QStringLiteral("The table %1 of %2 cannot be made on %3 (%4); nothing "
+                                           "was copied.")
+                                .arg(table.from, from_, to_, error.text()));
+            }
+        }
+    }
+
     CopiedTable copy(const TablePlan& table) {
         if (table.exists && !aside_) {
             TableFile existing = openTable(session_, to_, table.to, TableFile::Access::Exclusive);
             existing.connection().execute(QStringLiteral("DELETE FROM ") +
                                           quoteIdentifier(existing.sqlName()));
-        } else {
+        } else if (!aside_) {
             db::createTable(session_, to_, table.fill, table.definition);
         }
         const QList<db::FieldDefinition>& fields = table.definition.fields;

@@ -39,10 +39,14 @@ using CopyProgress = std::function<void(const QString& table, qint64 copied, qin
 //
 // Refused before anything is written: a source and target that are the same data under two
 // names (databaseIdentity), a source without tables, two source tables that would be one target
-// table (names compare without regard to case), a name too long for the server, and a target
+// table (names compare without regard to case), a name the server would refuse or keeps for the
+// engine (too long, ending in a blank, a character beyond U+FFFF, starting "quelm_"), a value
+// the target would not give back as it is (refuseValuesTheTargetWouldChange), and a target
 // table that already holds rows unless `replace`; with `replace` a target table whose fields,
-// primary key or indexes are not the source's. Engine failures are thrown as they come; a busy
-// table's prompt goes to `messages`.
+// primary key or indexes are not the source's. On a server every table is then made aside, empty,
+// before the first row is sent, so that the server's own limits refuse the copy as early. A
+// server's table copied into a folder is the file of its name and ".db". Engine failures are
+// thrown as they come; a busy table's prompt goes to `messages`.
 QList<CopiedTable> copyDatabase(db::Session& session, MessageSeam& messages, const QString& from,
                                 const QString& to, bool replace, const CopyProgress& progress);
 

@@ -157,6 +157,15 @@ private:
             refuse(sectionLine_,
                    QStringLiteral("alias %1 needs a Port from 1 to 65535 with its Host").arg(name));
         }
+        // The server's client library takes the host "localhost" for its default socket and
+        // ignores the port: the alias would reach whichever server listens there.
+        if (value(QStringLiteral("Host")) == QLatin1String("localhost")) {
+            refuse(sectionLine_,
+                   QStringLiteral("alias %1 names the Host localhost, which reaches the server's "
+                                  "default socket whatever the Port says; give Host=127.0.0.1 "
+                                  "for the port, or Socket= for a socket")
+                       .arg(name));
+        }
         const QString timeout = value(QStringLiteral("ReadTimeout"));
         if (!timeout.isEmpty() && !isReadTimeout(timeout)) {
             refuse(sectionLine_, QStringLiteral("alias %1 needs a ReadTimeout of 1 to %2 seconds")

@@ -51,6 +51,17 @@ public:
         attached_.append(sqlName);
     }
 
+    // A failure while the query reads, named by the files it reads (SQLite's own words name
+    // none of them).
+    EngineError named(const EngineError& error) const {
+        QStringList paths;
+        for (const std::unique_ptr<TableFile>& file : files_) {
+            paths.append(file->path());
+        }
+        return EngineError(error.code(),
+                           paths.join(QStringLiteral(", ")) + QStringLiteral(": ") + error.text());
+    }
+
 private:
     Session& session_;
     QString databaseName_;
@@ -117,7 +128,11 @@ void Query::run() {
             tables.attach(connection, table);
         }
     }
-    read(*statement);
+    try {
+        read(*statement);
+    } catch (const EngineError& error) {
+        throw tables.named(error);
+    }
 }
 
 void Query::read(EngineStatement& statement) {

@@ -1,4 +1,5 @@
 // The engine's connections to a database server, through Qt's MySQL driver.
+#include "common/utf8_text.h"
 #include "platform/db/engine_backend.h"
 #include "platform/db/engine_error.h"
 #include "platform/db/field_value.h"
@@ -87,8 +88,8 @@ QVariant storedForm(const QVariant& value) {
             return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
         case QMetaType::QDateTime:
             return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        case QMetaType::QByteArray:
-            return QString::fromUtf8(value.toByteArray());
+        case QMetaType::QByteArray:  // text in binary order comes as its bytes
+            return storedUtf8Text(value.toByteArray());
         default:
             return value.toString();
     }

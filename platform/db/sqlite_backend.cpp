@@ -29,29 +29,35 @@ EngineErrorCode codeOf(const SqliteError& error) {
     }
 }
 
-// Runs `call`; a failure of SQLite leaves it as an engine error carrying SQLite's own text.
+// Runs `call`; a failure of SQLite leaves it as an engine error carrying SQLite's own text after
+// the file's path, since SQLite's words ("database disk image is malformed", "file is not a
+// database", "database or disk is full") name neither the table nor its folder.
 template <typename Call>
-decltype(auto) asEngine(Call&& call) {
+decltype(auto) asEngine(const QString& file, Call&& call) {
     try {
         return std::forward<Call>(call)();
     } catch (const SqliteError& error) {
-        throw EngineError(codeOf(error), error.text());
+        throw EngineError(codeOf(error), file.isEmpty()
+                                             ? error.text()
+                                             : file + QStringLiteral(": ") + error.text());
     }
 }
 
 class SqliteStatementBackend final : public StatementBackend {
 public:
-    SqliteStatementBackend(const SqliteConnection& connection, const QString& sql)
-        : statement_(asEngine([&] { return SqliteStatement(connection, sql); })) {}
+    SqliteStatementBackend(const SqliteConnection& connection, const QString& file,
+                           const QString& sql)
+        : file_(file),
+          statement_(asEngine(file_, [&] { return SqliteStatement(connection, sql); })) {}
 
     void bind(const QVariantList& values) override {
-        asEngine([&] { statement_.bind(values); });
+        asEngine(file_, [&] { statement_.bind(values); });
     }
     bool step() override {
-        return asEngine([&] { return statement_.step(); });
+        return asEngine(file_, [&] { return statement_.step(); });
     }
     void reset() override {
-        asEngine([&] { statement_.reset(); });
+        asEngine(file_, [&] { statement_.reset(); });
     }
     int columnCount() const override { return statement_.columnCount(); }
     QString columnName(int column) const override { return statement_.columnName(column); }
@@ -59,13 +65,15 @@ public:
     QVariant value(int column) const override { return statement_.value(column); }
 
 private:
+    QString file_;
     SqliteStatement statement_;
 };
 
 class SqliteConnectionBackend final : public ConnectionBackend {
 public:
     SqliteConnectionBackend(const QString& path, EngineConnection::Mode mode)
-        : connection_(asEngine([&] { return SqliteConnection(path, mode, kBusyWait); })) {
+        : file_(mode == EngineConnection::Mode::Memory ? QString() : path),
+          connection_(asEngine(file_, [&] { return SqliteConnection(path, mode, kBusyWait); })) {
         // A post is committed and visible to other programs at once; the save-changes call is
         // what forces it to disk.
         execute(QStringLiteral("PRAGMA synchronous = OFF"), {});
@@ -73,10 +81,10 @@ public:
 
     SqlDialect dialect() const override { return SqlDialect::Sqlite; }
     void execute(const QString& sql, const QVariantList& values) override {
-        asEngine([&] { connection_.execute(sql, values); });
+        asEngine(file_, [&] { connection_.execute(sql, values); });
     }
     std::unique_ptr<StatementBackend> prepare(const QString& sql) override {
-        return std::make_unique<SqliteStatementBackend>(connection_, sql);
+        return std::make_unique<SqliteStatementBackend>(connection_, file_, sql);
     }
     void beginWrite() override { execute(QStringLiteral("BEGIN IMMEDIATE"), {}); }
     void commit() override { execute(QStringLiteral("COMMIT"), {}); }
@@ -85,6 +93,7 @@ public:
     qint64 changes() const override { return connection_.changes(); }
 
 private:
+    QString file_;  // empty for a connection in memory
     SqliteConnection connection_;
 };
 

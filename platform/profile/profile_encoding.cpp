@@ -1,5 +1,6 @@
 #include "platform/profile/profile_encoding.h"
 
+#include "common/utf8_text.h"
 #include "common/windows1252.h"
 
 namespace quelm::profile {
@@ -14,6 +15,13 @@ EncodedProfile decodeProfile(const QByteArray& bytes) {
         return {ProfileText::parse(QString::fromUtf8(bytes.sliced(kUtf8MarkSize))), true};
     }
     return {ProfileText::parse(fromWindows1252(bytes)), false};
+}
+
+ProfileText decodeReadOnlyProfile(const QByteArray& bytes) {
+    if (!bytes.startsWith(kUtf8Mark) && isValidUtf8(bytes)) {
+        return ProfileText::parse(QString::fromUtf8(bytes));
+    }
+    return decodeProfile(bytes).text;
 }
 
 QByteArray encodeProfile(const EncodedProfile& profile) {

@@ -14,6 +14,10 @@ struct EncodedProfile {
 };
 
 EncodedProfile decodeProfile(const QByteArray& bytes);
+// The lines of a file that is only read, never written back (the alias file): also UTF-8
+// without the mark when its bytes are valid UTF-8, as editors save UTF-8 today, else
+// Windows-1252. A file of plain ASCII reads the same either way.
+ProfileText decodeReadOnlyProfile(const QByteArray& bytes);
 // A UTF-8 file keeps its mark, so that it stays UTF-8 for every program that reads it.
 QByteArray encodeProfile(const EncodedProfile& profile);
 

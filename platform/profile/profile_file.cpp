@@ -30,10 +30,10 @@ Error unreadableFile(const QString& path, const QString& cause) {
     return Error(QStringLiteral("Cannot read the ini file %1: %2").arg(path, cause));
 }
 
-// The file's text; nullopt when it does not exist, or cannot be opened (`failure` then says why).
-// A special file (a device, a FIFO, a folder) is refused before it is opened, so that it can
-// neither block nor grow without end, and so is a file larger than the limit.
-std::optional<EncodedProfile> readProfile(const QString& path, QString& failure) {
+// The file's bytes; nullopt when it does not exist, or cannot be opened (`failure` then says
+// why). A special file (a device, a FIFO, a folder) is refused before it is opened, so that it
+// can neither block nor grow without end, and so is a file larger than the limit.
+std::optional<QByteArray> readProfileBytes(const QString& path, QString& failure) {
     const QFileInfo info(path);
     if (!info.exists()) {
         return std::nullopt;
@@ -52,7 +52,15 @@ std::optional<EncodedProfile> readProfile(const QString& path, QString& failure)
         throw unreadableFile(path,
                              QStringLiteral("it is larger than %1 bytes").arg(kMostProfileBytes));
     }
-    return decodeProfile(bytes);
+    return bytes;
+}
+
+std::optional<EncodedProfile> readProfile(const QString& path, QString& failure) {
+    const std::optional<QByteArray> bytes = readProfileBytes(path, failure);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return decodeProfile(*bytes);
 }
 
 // For a change: a file that exists but cannot be read is an Error, so that a write never
@@ -127,14 +135,14 @@ QString profileFilePath(const QString& fileName) {
 
 std::optional<ProfileText> readProfileLines(const QString& path) {
     QString failure;
-    std::optional<EncodedProfile> profile = readProfile(path, failure);
+    const std::optional<QByteArray> bytes = readProfileBytes(path, failure);
     if (!failure.isEmpty()) {
         throw unreadableFile(path, failure);
     }
-    if (!profile) {
+    if (!bytes) {
         return std::nullopt;
     }
-    return profile->text;
+    return decodeReadOnlyProfile(*bytes);
 }
 
 ProfileFile::ProfileFile(const QString& fileName) : fileName_(fileName) {}

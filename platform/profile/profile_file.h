@@ -15,9 +15,10 @@ QString windowsFolder();
 // matches without regard to letter case, so an existing "QUELM.INI" is the file "quelm.ini" names;
 // a file that does not exist yet keeps the name as given.
 QString profileFilePath(const QString& fileName);
-// The lines of the ini file at `path`, read as ProfileFile reads them; nullopt when it does not
-// exist. A file that exists but cannot be read is an Error naming it, for a caller that must not
-// take an unreadable file for a missing one.
+// The lines of the ini file at `path`, read as ProfileFile reads them but also as UTF-8 without
+// a byte-order mark when the bytes are valid UTF-8 (decodeReadOnlyProfile): for files that are
+// only read; nullopt when it does not exist. A file that exists but cannot be read is an Error
+// naming it, for a caller that must not take an unreadable file for a missing one.
 std::optional<ProfileText> readProfileLines(const QString& path);
 
 // One ini file, read and written as the Windows profile functions do: section and key names match

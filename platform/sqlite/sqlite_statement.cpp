@@ -1,5 +1,6 @@
 #include "platform/sqlite/sqlite_statement.h"
 
+#include "common/utf8_text.h"
 #include "platform/sqlite/sqlite_connection.h"
 #include "platform/sqlite/sqlite_error.h"
 
@@ -150,7 +151,7 @@ double SqliteStatement::real(int column) const {
 
 QString SqliteStatement::text(int column) const {
     const auto* characters = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    return QString::fromUtf8(characters, sqlite3_column_bytes(statement_, column));
+    return storedUtf8Text(QByteArrayView(characters, sqlite3_column_bytes(statement_, column)));
 }
 
 QVariant SqliteStatement::value(int column) const {

@@ -233,7 +233,7 @@ TEST_F(StoredDataTest, ATableCutShortIsNamed) {
             runExport({1});
             ADD_FAILURE() << name << ": no error";
         } catch (const db::EngineError& error) {
-            EXPECT_TRUE(error.text().startsWith(QLatin1String(name))) << error.what();
+            EXPECT_TRUE(error.text().contains(file + QStringLiteral(": "))) << error.what();
             EXPECT_TRUE(error.text().contains(QLatin1String("malformed"))) << error.what();
         }
         writeFile(QStringLiteral("data/%1.db").arg(QLatin1String(name)), whole);

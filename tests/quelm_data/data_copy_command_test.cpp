@@ -1,5 +1,6 @@
 #include "platform/db/database_aliases.h"
 #include "platform/db/engine_error.h"
+#include "platform/db/server_connection.h"
 #include "platform/db/table.h"
 #include "platform/db/table_definition.h"
 #include "tests/platform/db/data_folder_fixture.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -68,6 +70,23 @@ protected:
         return server_->ready();
     }
     const quelm::testing::TestServerDatabase& server() const { return *server_; }
+    // Every table of the test's server database, the engine's own and those filled aside
+    // included, but for the lock table that any open makes.
+    QStringList serverTables() {
+        Session reader;
+        addDatabaseAliases(reader);
+        const EngineConnection connection =
+            serverConnection(*reader.serverDatabase(QStringLiteral("QSRV")), QString());
+        EngineStatement tables(connection,
+                               QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
+                                              "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME "
+                                              "<> 'quelm_open_locks' ORDER BY 1"));
+        QStringList names;
+        while (tables.step()) {
+            names.append(tables.value(0).toString());
+        }
+        return names;
+    }
     QString serverTable(const QString& table) const {
         return server_->name() + QLatin1Char('.') + table;
     }
@@ -230,6 +249,28 @@ TEST_F(DataCopyCommandTest, AWrongCommandLineStops) {
         EXPECT_EQ(result.exitCode, 2) << c.says;
         EXPECT_TRUE(result.err.contains(QLatin1String(c.says))) << result.err.toStdString();
     }
+}
+
+// A --to that is no alias (a mistyped one, say) is a new folder, and the copy says so; an empty
+// source copies nothing, says so, and makes no folder.
+TEST_F(DataCopyCommandTest, ANewFolderIsSaidAndAnEmptySourceRefused) {
+    writeFile(QStringLiteral("windows/QUELMDB.INI"),
+              "[QSRV]\nDBTYPE=MYSQL\nSocket=/nowhere\nDatabase=q\nUser=q\n");
+    const QString mistyped = path(QStringLiteral("QSRVV"));
+    ProgramRun result = copy(folder(), mistyped);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.err.startsWith(
+        QStringLiteral("'%1' is no alias of QUELMDB.INI; the copy makes the data folder %1")
+            .arg(mistyped)))
+        << result.err.toStdString();
+
+    const QString empty = path(QStringLiteral("empty"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    result = copy(empty, path(QStringLiteral("nothing")));
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.contains(QLatin1String("holds no tables; nothing was copied")))
+        << result.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("nothing"))));
 }
 
 // The same data under a second name: a link to the folder, or a second alias of the database
@@ -467,6 +508,216 @@ TEST_F(DataCopyCommandTest, AValueThatWouldNotComeBackAsItIsRefusesTheCopy) {
     }
     if (!server) {
         GTEST_SKIP() << "no test server: only folders were tried";
+    }
+}
+
+// Whatever would refuse a table refuses the copy before the first table is written: a source
+// whose last table carries the fault leaves the target as it was (no folder made, no table on
+// the server, not even one filled aside) and no table's rows were sent.
+TEST_F(DataCopyCommandTest, ARefusalComesBeforeAnyTableIsWritten) {
+    const bool server = useAlias();
+    const FieldDefinition name{QStringLiteral("Name"), FieldType::String};
+    const TableDefinition keyed{{name}, {QStringLiteral("Name")}, {}};
+    const TableDefinition plain{{name}, {}, {}};
+    QList<FieldDefinition> manyFields;
+    for (int i = 0; i < 1101; ++i) {
+        manyFields.append({QStringLiteral("F%1").arg(i), FieldType::Integer});
+    }
+    const struct {
+        const char* fault;
+        QString table;
+        TableDefinition definition;
+        QVariantList value;
+        const char* sql;  // run on the table's file after it is filled
+        bool onlyToServer;
+        const char* says;
+    } cases[] = {
+        {"an emoji in the name",
+         QStringLiteral("zz\U0001F600.db"),
+         plain,
+         {1},
+         nullptr,
+         true,
+         "a name with a character beyond U+FFFF"},
+        {"a name ending in a blank",
+         QStringLiteral("zz  .db"),
+         plain,
+         {1},
+         nullptr,
+         true,
+         "a name ending in a blank"},
+        {"the engine's own table",
+         QStringLiteral("quelm_open_locks.db"),
+         plain,
+         {1},
+         nullptr,
+         true,
+         "a name the engine keeps for its own tables"},
+        {"a name too long",
+         QString(60, QLatin1Char('z')) + QStringLiteral(".db"),
+         plain,
+         {1},
+         nullptr,
+         true,
+         "a name too long"},
+        {"1,101 fields",
+         QStringLiteral("zzwide.db"),
+         {manyFields, {}, {}},
+         {1},
+         nullptr,
+         true,
+         "cannot be made on QSRV"},
+        {"a key text over 255 characters",
+         QStringLiteral("zzkey.db"),
+         keyed,
+         {QString(256, QLatin1Char('k'))},
+         nullptr,
+         true,
+         "holds a text of 256 characters"},
+        {"a text over 65,535 bytes",
+         QStringLiteral("zztext.db"),
+         plain,
+         {QString(21846, QChar(0x20AC))},
+         nullptr,
+         true,
+         "holds a text of 65538 bytes"},
+        {"keys 'A' and 'A '",
+         QStringLiteral("zzkeys.db"),
+         keyed,
+         {QStringLiteral("A ")},
+         "INSERT INTO zzkeys VALUES ('A')",
+         true,
+         "records 1 and 2 (rowid) have primary keys that differ only by blanks"},
+        {"an infinite real",
+         QStringLiteral("zzreal.db"),
+         {{{QStringLiteral("Hours"), FieldType::Float}}, {}, {}},
+         {std::numeric_limits<double>::infinity()},
+         nullptr,
+         false,
+         "record 1 (rowid): the field Hours holds a real that is not finite"},
+        {"text that is not UTF-8",
+         QStringLiteral("zzbytes.db"),
+         plain,
+         {QStringLiteral("A")},
+         "UPDATE zzbytes SET Name = CAST(X'41FF' AS TEXT)",
+         false,
+         "record 1 (rowid): the field Name holds text that is not valid UTF-8"},
+        {"a BLOB",
+         QStringLiteral("zzblob.db"),
+         plain,
+         {QStringLiteral("A")},
+         "UPDATE zzblob SET Name = X'41FF'",
+         false,
+         "record 1 (rowid): the field Name holds bytes (a BLOB)"},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const QString source = path(QStringLiteral("source-%1").arg(++made));
+        ASSERT_TRUE(QDir().mkpath(source));
+        makeTable(QStringLiteral("aaa.db"), plain, {{QStringLiteral("kept")}}, source);
+        const QString file = makeTable(c.table, c.definition, {c.value}, source);
+        if (c.sql != nullptr) {
+            execute(file, QString::fromLatin1(c.sql));
+        }
+        for (const bool toServer : {false, true}) {
+            if ((toServer && !server) || (!toServer && c.onlyToServer)) {
+                continue;
+            }
+            SCOPED_TRACE(toServer ? "to a server" : "to a folder");
+            const QString target =
+                toServer ? QStringLiteral("QSRV") : path(QStringLiteral("target-%1").arg(made));
+            const ProgramRun result = copy(source, target, {QStringLiteral("--replace")});
+            EXPECT_EQ(result.exitCode, 2);
+            EXPECT_TRUE(result.err.contains(QLatin1String(c.says))) << result.err.toStdString();
+            EXPECT_TRUE(result.err.contains(c.table)) << result.err.toStdString();
+            EXPECT_TRUE(result.err.contains(QLatin1String("nothing was copied")));
+            EXPECT_FALSE(result.err.contains(QLatin1String(" rows"))) << result.err.toStdString();
+            if (toServer) {
+                EXPECT_EQ(serverTables(), QStringList()) << c.fault;
+            } else {
+                EXPECT_FALSE(QFileInfo::exists(target));
+            }
+        }
+    }
+    if (!server) {
+        GTEST_SKIP() << "no test server: only folders were tried";
+    }
+}
+
+// A table copied to a server and back, or to a folder, comes back under its name with every
+// value as it was: a name with dots of its own, text starting with a byte-order mark.
+TEST_F(DataCopyCommandTest, WhatComesBackIsWhatWasCopied) {
+    const QString source = path(QStringLiteral("source"));
+    ASSERT_TRUE(QDir().mkpath(source));
+    const QString marked = QChar(0xFEFF) + QStringLiteral("Bäcker");
+    makeTable(
+        QStringLiteral("dot.in.name.db"),
+        {{{QStringLiteral("Code"), FieldType::String}, {QStringLiteral("Note"), FieldType::String}},
+         {QStringLiteral("Code")},
+         {}},
+        {{marked, marked}, {QStringLiteral("B"), QChar(0xFEFF) + QString(QChar(0xFEFF))}}, source);
+    const QString file = QStringLiteral("dot.in.name.db");
+    const QString sql = QStringLiteral("SELECT * FROM \"dot.in.name\" ORDER BY Code");
+    const QList<QVariantList> rows = select(QDir(source).filePath(file), sql);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(1).at(0), marked);
+
+    QStringList roads{path(QStringLiteral("folder"))};
+    if (useAlias()) {
+        roads.append(QStringLiteral("QSRV"));
+    }
+    for (const QString& target : roads) {
+        SCOPED_TRACE(target.toStdString());
+        ProgramRun there = copy(source, target, {QStringLiteral("--json")});
+        ASSERT_EQ(there.exitCode, 0) << there.err.toStdString();
+        const QString back = path(QStringLiteral("back-") + QFileInfo(target).fileName());
+        ProgramRun result = target == QLatin1String("QSRV")
+                                ? copy(target, back, {QStringLiteral("--json")})
+                                : there;
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        const QJsonObject table = QJsonDocument::fromJson(result.out.toUtf8())
+                                      .object()
+                                      .value(QStringLiteral("tables"))
+                                      .toArray()
+                                      .at(0)
+                                      .toObject();
+        EXPECT_EQ(table.value(QStringLiteral("to")), QStringLiteral("dot.in.name.db"));
+        EXPECT_EQ(table.value(QStringLiteral("checksum")),
+                  QJsonDocument::fromJson(there.out.toUtf8())
+                      .object()
+                      .value(QStringLiteral("tables"))
+                      .toArray()
+                      .at(0)
+                      .toObject()
+                      .value(QStringLiteral("checksum")));
+        const QString copied = target == QLatin1String("QSRV") ? back : target;
+        EXPECT_EQ(select(QDir(copied).filePath(file), sql), rows);
+    }
+}
+
+// SQLite's words for a damaged file name no table: the error names the file, so its table and
+// folder.
+TEST_F(DataCopyCommandTest, ADamagedTableIsNamedWithItsFolder) {
+    const struct {
+        const char* damage;
+        qsizetype at;
+        const char* says;
+    } cases[] = {
+        {"a page overwritten", 4096, "database disk image is malformed"},
+        {"no database at all", 0, "file is not a database"},
+    };
+    const QString file = path(QStringLiteral("data/dlyrates.db"));
+    const QByteArray whole = readFile(file);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        writeFile(QStringLiteral("data/dlyrates.db"),
+                  whole.left(c.at) + QByteArray(4096, 'x') + whole.mid(c.at + 4096));
+        const ProgramRun result = copy(folder(), path(QStringLiteral("copied")));
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.err.contains(QStringLiteral("error: %1: ").arg(file)))
+            << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(QLatin1String(c.says))) << result.err.toStdString();
     }
 }
 

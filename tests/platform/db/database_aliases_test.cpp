@@ -93,6 +93,8 @@ TEST_F(DatabaseAliasesTest, AFaultyAliasFileIsRefusedAtItsLine) {
         {"[QSRV]\nDBTYPE=MYSQL\nHost=h\nDatabase=q\nUser=q\n", 1, "Port from 1 to 65535"},
         {"[QSRV]\nDBTYPE=MYSQL\nHost=h\nPort=70000\nDatabase=q\nUser=q\n", 1,
          "Port from 1 to 65535"},
+        {"[QSRV]\nDBTYPE=MYSQL\nHost=localhost\nPort=3307\nDatabase=q\nUser=q\n", 1,
+         "Host localhost, which reaches the server's default socket"},
         {"[A]\nDBTYPE=MYSQL\nSocket=/s\nDatabase=q\nUser=q\n[a]\n", 6, "alias a is given twice"},
         {"[A]\nDBTYPE=MYSQL\nSocket=/s\nDatabase=q\nUser=q\nReadTimeout=0\n", 1,
          "ReadTimeout of 1 to 3600 seconds"},
@@ -112,6 +114,29 @@ TEST_F(DatabaseAliasesTest, AFaultyAliasFileIsRefusedAtItsLine) {
             EXPECT_TRUE(error.text().contains(QLatin1String(c.says))) << error.text().toStdString();
             EXPECT_FALSE(error.text().contains(QLatin1String("hunter2")));
         }
+    }
+}
+
+// An editor saves UTF-8 with or without the mark; an older file is Windows-1252.
+TEST_F(DatabaseAliasesTest, TheAliasFileIsReadAsUtf8WhenItsBytesAreUtf8) {
+    const struct {
+        const char* encoding;
+        QByteArray mark;
+        QByteArray user;
+    } cases[] = {
+        {"UTF-8", "", "j\xC3\xBCrgen"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF", "j\xC3\xBCrgen"},
+        {"Windows-1252", "", "j\xFCrgen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        writeFile(QStringLiteral("windows/QUELMDB.INI"),
+                  c.mark + "[QSRV]\nDBTYPE=MYSQL\nSocket=/s\nDatabase=q\nUser=" + c.user + "\n");
+        Session session;
+        addDatabaseAliases(session);
+        const Database* alias = session.FindDatabase(QStringLiteral("QSRV"));
+        ASSERT_NE(alias, nullptr);
+        EXPECT_EQ(alias->Param(QStringLiteral("User")), QStringLiteral("j\u00fcrgen"));
     }
 }
 
