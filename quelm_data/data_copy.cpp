@@ -14,11 +14,10 @@
 #include "quelm_data/data_copy_values.h"
 #include "quelm_data/database_identity.h"
 #include "quelm_data/ta_table.h"
+#include "quelm_data/table_rows.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QtEndian>
 
 #include <algorithm>
 #include <vector>
@@ -111,87 +110,6 @@ QString shapeDifference(const db::TableDefinition& source, const db::TableDefini
         }
     }
     return QString();
-}
-
-// A row's values as the field types read them, in a form that is the same whichever store
-// they came from.
-void addValue(QByteArray& row, const db::FieldDefinition& field, const QVariant& stored) {
-    const QVariant typed = db::toTyped(field.type, stored, field.name);
-    QByteArray text;
-    if (!typed.isValid() || typed.isNull()) {
-        row.append('N');
-        return;
-    }
-    switch (field.type) {
-        case db::FieldType::Float:
-            text = QByteArray::number(typed.toDouble(), 'g', 17);
-            break;
-        case db::FieldType::Date:
-            text = typed.toDate().toString(Qt::ISODate).toLatin1();
-            break;
-        case db::FieldType::DateTime:
-            text = typed.toDateTime().toString(Qt::ISODateWithMs).toLatin1();
-            break;
-        default:
-            text = typed.toString().toUtf8();
-    }
-    row.append('V').append(QByteArray::number(text.size())).append(':').append(text);
-}
-
-// The rows of a table summed into a checksum that no order of the rows changes: each row's
-// hash added as a number, with the count.
-class TableChecksum {
-public:
-    void add(const QByteArray& row) {
-        const QByteArray hash = QCryptographicHash::hash(row, QCryptographicHash::Sha256);
-        for (int part = 0; part < 4; ++part) {
-            sums_[part] += qFromBigEndian<quint64>(hash.constData() + 8 * part);
-        }
-        ++rows_;
-    }
-    qint64 rows() const { return rows_; }
-    QByteArray hex() const {
-        QByteArray bytes(32, '\0');
-        for (int part = 0; part < 4; ++part) {
-            qToBigEndian(sums_[part], bytes.data() + 8 * part);
-        }
-        return bytes.toHex();
-    }
-
-private:
-    quint64 sums_[4] = {};
-    qint64 rows_ = 0;
-};
-
-// Reads every row of an open table, giving each its stored values, and sums them.
-TableChecksum readRows(const TableFile& table, const QList<db::FieldDefinition>& fields,
-                       const std::function<void(const QVariantList& stored)>& visit) {
-    QStringList columns;
-    for (const db::FieldDefinition& field : fields) {
-        columns.append(quoteIdentifier(field.name));
-    }
-    db::EngineStatement select(table.connection(), QStringLiteral("SELECT %1 FROM %2")
-                                                       .arg(columns.join(QStringLiteral(", ")),
-                                                            quoteIdentifier(table.sqlName())));
-    TableChecksum checksum;
-    QVariantList stored;
-    while (select.step()) {
-        stored.clear();
-        QByteArray row;
-        for (int column = 0; column < fields.size(); ++column) {
-            stored.append(select.value(column));
-            addValue(row, fields[column], stored.last());
-        }
-        checksum.add(row);
-        visit(stored);
-    }
-    return checksum;
-}
-
-qint64 countRows(const TableFile& table) {
-    db::EngineStatement count(table.connection(), db::countSql(table.sqlName()));
-    count.step();
-    return count.value(0).toLongLong();
 }
 
 struct TablePlan {
