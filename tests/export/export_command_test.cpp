@@ -41,12 +41,25 @@ TEST_F(ExportCommandTest, ExportsEveryGroupOfTheTableIntoTheDataFolderByDefault)
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const QString file = folder() + QStringLiteral("/APAY.TXT");
     const QJsonObject printed = QJsonDocument::fromJson(result.out.toUtf8()).object();
-    EXPECT_EQ(printed, (QJsonObject{{QStringLiteral("file"), file},
-                                    {QStringLiteral("employees"), 6},
-                                    {QStringLiteral("records"), 9},
-                                    {QStringLiteral("from"), QStringLiteral("2024-04-03")},
-                                    {QStringLiteral("to"), QStringLiteral("2024-04-16")},
-                                    {QStringLiteral("groups"), QJsonArray{1, 2}}}));
+    EXPECT_EQ(
+        printed,
+        (QJsonObject{{QStringLiteral("file"), file},
+                     {QStringLiteral("period"), QJsonValue::Null},
+                     {QStringLiteral("kind"), QJsonValue::Null},
+                     {QStringLiteral("monthDay"), QJsonValue::Null},
+                     {QStringLiteral("datesGiven"), true},
+                     // As the file's hours fields hold them.
+                     {QStringLiteral("hours"), 188.66},
+                     {QStringLiteral("hoursByCode"), QJsonObject{{QStringLiteral("1"), 115.83},
+                                                                 {QStringLiteral("2"), 18.0},
+                                                                 {QStringLiteral("3"), 7.5},
+                                                                 {QStringLiteral("4"), 37.33},
+                                                                 {QStringLiteral("6"), 10.0}}},
+                     {QStringLiteral("employees"), 6},
+                     {QStringLiteral("records"), 9},
+                     {QStringLiteral("from"), QStringLiteral("2024-04-03")},
+                     {QStringLiteral("to"), QStringLiteral("2024-04-16")},
+                     {QStringLiteral("groups"), QJsonArray{1, 2}}}));
     // Employees in table order: group 1's, W1 of group 2, then group 1's NODAYS.
     EXPECT_EQ(readFile(file),
               expectedFile(QStringLiteral("daily.txt")) + "W1,1,098.00\r\nW1,2,014.00\r\n");
@@ -60,8 +73,11 @@ TEST_F(ExportCommandTest, TakesTheIdentifierFolderAndRatesFromTheIniFiles) {
                   "\r\n\r\n[Sage]\r\nRate1=123\r\n");
     const ProgramRun result = runExport(words({"--groups", "2", "--no-link"}));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(result.out,
-              path(QStringLiteral("out/BPAY.TXT")) + QStringLiteral("\n1 employee, 2 records\n"));
+    EXPECT_TRUE(result.out.startsWith(path(QStringLiteral("out/BPAY.TXT")) + QLatin1Char('\n')));
+    EXPECT_TRUE(
+        result.out.endsWith(QLatin1String("\n1 employee, 2 records, 112.00 hours (12 "
+                                          "98.00, 2 14.00)\n")))
+        << result.out.toStdString();
     EXPECT_EQ(readFile(path(QStringLiteral("out/BPAY.TXT"))), "W1,12,098.00\r\nW1,2,014.00\r\n");
 }
 
