@@ -10,6 +10,7 @@
 #include "platform/db/session.h"
 #include "platform/db/table_schema.h"
 #include "platform/library/deliverable_library.h"
+#include "platform/payroll_objects/status_codes.h"
 #include "platform/payroll_store/lock_file.h"
 #include "platform/payroll_store/store_failure.h"
 #include "platform/payroll_store/store_session.h"
@@ -124,6 +125,16 @@ void checkCompany(const std::optional<LinkSettings>& settings, QList<DoctorCheck
         return;
     }
     const QString& company = settings->dbFile;
+    const QString accessFix = QStringLiteral(
+        "give the company the clerks' group and mode 0660, its folder mode 2770, and put this "
+        "user in the group (docs/install.md)");
+    if (isHiddenByPermissions(company)) {
+        checks.append(failing(name,
+                              QStringLiteral("%1 cannot be reached by this user: %2")
+                                  .arg(company, accessProblem(company)),
+                              accessFix));
+        return;
+    }
     if (!QFileInfo(company).isFile()) {
         checks.append(failing(name, QStringLiteral("Database not found: %1").arg(company),
                               QStringLiteral("choose the company in the setup dialog")));
@@ -154,8 +165,10 @@ void checkCompany(const std::optional<LinkSettings>& settings, QList<DoctorCheck
             name,
             QStringLiteral("%1 opened; user %2 logged in and out").arg(company, settings->user)));
     } catch (const payroll::StoreFailure& failure) {
-        checks.append(failing(name, failure.text(),
-                              QStringLiteral("check the file with quelm-payroll company show")));
+        const bool denied = failure.status() == payroll::kAccessDenied;
+        checks.append(failing(
+            name, failure.text(),
+            denied ? accessFix : QStringLiteral("check the file with quelm-payroll company show")));
     } catch (const Error& error) {
         checks.append(failing(name, error.text(),
                               QStringLiteral("check the file with quelm-payroll company show")));

@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 #include "common/error.h"
 #include "common/printable_text.h"
+#include "common/shared_file_mode.h"
 #include "link/database_list.h"
 #include "link/link_settings.h"
 #include "platform/registry/registry.h"
@@ -151,12 +152,29 @@ QString readPasswordLine() {
     return QString::fromLocal8Bit(line);
 }
 
+// A database this user cannot open is stored all the same, as the setup dialog stores it; a
+// folder or file that shuts this user out is said as such, not as a missing database.
+void warnOfDatabase(const QString& path) {
+    const QFileInfo file(path);
+    QString problem;
+    if (isHiddenByPermissions(path)) {
+        problem = QStringLiteral("cannot be reached by this user: ") + accessProblem(path);
+    } else if (!file.exists()) {
+        problem = QStringLiteral("does not exist");
+    } else if (file.isFile() && (!file.isReadable() || !file.isWritable())) {
+        problem = QStringLiteral("cannot be opened by this user: ") + accessProblem(path);
+    }
+    if (!problem.isEmpty()) {
+        QTextStream(stderr) << "warning: the database " << printableText(path) << ' '
+                            << printableText(problem) << Qt::endl;
+    }
+}
+
 // The list edits of the setup dialog: Add, a check, Delete. Added paths are stored absolute.
 void applyDatabaseAction(DatabaseList& list, DatabaseAction action, const QString& given) {
     const QString path = absolutePath(given);
-    if (action != DatabaseAction::Remove && !QFileInfo::exists(path)) {
-        QTextStream(stderr) << "warning: the database " << printableText(path) << " does not exist"
-                            << Qt::endl;
+    if (action != DatabaseAction::Remove) {
+        warnOfDatabase(path);
     }
     qsizetype index = findDatabase(list, path);
     switch (action) {
