@@ -1,10 +1,13 @@
 #include "cli/doctor_checks.h"
 
+#include "cli/doctor_environment_checks.h"
+
 #include "common/error.h"
 #include "common/shared_file_mode.h"
 #include "export/payroll_settings.h"
 #include "export/quelm_export_tables.h"
 #include "link/link_settings.h"
+#include "platform/db/database_aliases.h"
 #include "platform/db/engine_connection.h"
 #include "platform/db/engine_error.h"
 #include "platform/db/session.h"
@@ -19,9 +22,11 @@
 #include "upgrade/upgrade_settings.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -111,7 +116,13 @@ std::optional<LinkSettings> checkSettings(const Registry& registry, QList<Doctor
                          .arg(settings.hoursPos)));
         return settings;
     } catch (const Error& error) {
-        checks.append(failing(name, error.text(), kSettingsFix));
+        // settings set refuses to change settings it cannot read: they are removed first.
+        checks.append(failing(
+            name, error.text(),
+            QStringLiteral("remove the section [HKEY_CURRENT_USER\\%1] from %2 (docs/registry.md), "
+                           "then %3")
+                .arg(QLatin1String(kLinkSettingsKey), registry.hiveFile(Hive::CurrentUser),
+                     kSettingsFix)));
         return std::nullopt;
     }
 }
@@ -136,6 +147,16 @@ void checkCompany(const std::optional<LinkSettings>& settings, QList<DoctorCheck
         return;
     }
     if (!QFileInfo(company).isFile()) {
+        // The settings' default names a company of another system: nothing was chosen yet.
+        if (company == QLatin1String(kRunDefaultDatabase)) {
+            checks.append(failing(
+                name,
+                QStringLiteral("no company chosen: %1 is the default of an empty set-up")
+                    .arg(company),
+                QStringLiteral("quelm-payroll settings set --use-db PATH, or choose it in the "
+                               "setup dialog")));
+            return;
+        }
         checks.append(failing(name, QStringLiteral("Database not found: %1").arg(company),
                               QStringLiteral("choose the company in the setup dialog")));
         return;
@@ -225,16 +246,37 @@ std::optional<QString> tableProblem(const QString& folder, const QString& tableN
     return QStringLiteral("%1 lacks %2").arg(location.filePath, missing.join(QStringLiteral(", ")));
 }
 
-DoctorCheck checkDataFolder(const QString& folder) {
+DoctorCheck checkDataFolder(const QString& folder, const std::optional<QStringList>& aliases,
+                            const QHash<QString, DoctorCheck>& servers) {
     const QString name = QStringLiteral("data folder");
     if (folder.isEmpty()) {
         return notSetUp(name,
                         QStringLiteral("no DBPath in the DatabaseEngine section of Quelm.Ini"));
     }
+    // An alias names a server database, as the export takes it.
+    if (const auto server = servers.constFind(folder.toUpper()); server != servers.cend()) {
+        if (server->outcome == Outcome::Ok) {
+            return ok(name, QStringLiteral("DBPath %1 is an alias of %2, whose server holds the "
+                                           "export's tables")
+                                .arg(folder, QLatin1String(db::kAliasFileName)));
+        }
+        return failing(
+            name,
+            QStringLiteral("DBPath %1 is an alias whose server fails (see server %1)").arg(folder),
+            server->fix);
+    }
     const QFileInfo info(folder);
+    if (!aliases && !info.isDir()) {
+        return notSetUp(name, QStringLiteral("DBPath %1 may be an alias: %2 cannot be read")
+                                  .arg(folder, QLatin1String(db::kAliasFileName)));
+    }
     if (!info.isDir()) {
-        return failing(name, QStringLiteral("%1 (DBPath of Quelm.Ini) does not exist").arg(folder),
-                       QStringLiteral("correct DBPath, or mount the shared folder"));
+        return failing(
+            name,
+            QStringLiteral("%1 (DBPath of Quelm.Ini) is neither a folder nor an alias of %2")
+                .arg(folder, QLatin1String(db::kAliasFileName)),
+            QStringLiteral("mount the shared folder, or correct DBPath: quelm-payroll settings "
+                           "set --data DIR|ALIAS"));
     }
     if (!info.isReadable() || !info.isExecutable()) {
         return failing(name, accessProblem(folder),
@@ -313,6 +355,16 @@ QList<DoctorCheck> checkInstallation(const Registry& registry) {
     const DoctorCheck quelmIni = checkIniFile(QStringLiteral("Quelm.Ini"));
     checks.append(quelmIni);
     checks.append(checkIniFile(QStringLiteral("Vantrel.ini")));
+    const std::optional<QStringList> aliases = checkAliasFile(checks);
+    QHash<QString, DoctorCheck> servers;
+    if (aliases && !aliases->isEmpty()) {
+        checks.append(checkServerDriver());
+        for (const QString& alias : *aliases) {
+            const DoctorCheck server = checkAliasServer(alias);
+            servers.insert(alias.toUpper(), server);
+            checks.append(server);
+        }
+    }
     if (quelmIni.outcome == Outcome::Failing) {
         // Its own check failed: what it names cannot be known.
         for (const QString& name : {QStringLiteral("data folder"), QStringLiteral("export folder"),
@@ -321,11 +373,22 @@ QList<DoctorCheck> checkInstallation(const Registry& registry) {
         }
     } else {
         const QString dataFolder = upgrade::readQuelmIniFolders().dataFolder;
-        checks.append(checkDataFolder(dataFolder));
+        checks.append(checkDataFolder(dataFolder, aliases, servers));
         checks.append(checkExportFolder());
         checks.append(checkRemote(dataFolder));
     }
     checks.append(checkLinkLibrary());
+    checks.append(checkDisplayPlugin());
+    // Link settings are what every run needs, on a payroll PC without Quelm's data too.
+    if (std::any_of(checks.begin(), checks.end(), [](const DoctorCheck& check) {
+            return check.name == QLatin1String("settings") && check.outcome == Outcome::NotSetUp;
+        })) {
+        checks.append(failing(QStringLiteral("set-up"),
+                              QStringLiteral("not set up: this user has no link settings yet"),
+                              QStringLiteral("follow docs/install.md, First set-up: quelm-payroll "
+                                             "settings set --user USER --password-stdin --use-db "
+                                             "COMPANY [--data DIR|ALIAS]")));
+    }
     return checks;
 }
 
