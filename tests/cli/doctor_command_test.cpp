@@ -140,6 +140,30 @@ TEST_F(DoctorCommandTest, AMissingDisplayPluginFails) {
         << run.out.toStdString();
 }
 
+// With settings a run made from defaults, the company they name is no company of this system:
+// every error citing it says it is the default of an empty set-up, and doctor says none is chosen.
+TEST_F(DoctorCommandTest, TheDefaultCompanyOfAnEmptySetUpIsCalledSo) {
+    QFile::remove(registry.hiveFile(Hive::CurrentUser));
+    const QString file = at(QStringLiteral("APAY.TXT"));
+    QFile hours(file);
+    ASSERT_TRUE(hours.open(QIODevice::WriteOnly));
+    hours.write("1001,1,008.00\r\n");
+    hours.close();
+    // The first run writes the default settings and stops.
+    ASSERT_EQ(runQuelmPayroll({QStringLiteral("pass"), file}).exitCode, 2);
+    const QString note = QStringLiteral("is the default company of an empty set-up");
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("pass"), file}, QStringList{QStringLiteral("history")}}) {
+        const ProgramRun run = runQuelmPayroll(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(note)) << run.err.toStdString();
+    }
+    const ProgramRun doctor = runQuelmPayroll({QStringLiteral("doctor")});
+    EXPECT_TRUE(doctor.out.contains(QStringLiteral("company: FAILING: no company chosen: ")))
+        << doctor.out.toStdString();
+    EXPECT_TRUE(doctor.out.contains(QStringLiteral("fix: quelm-payroll settings set --use-db")));
+}
+
 struct BrokenCase {
     const char* name;
     const char* failingCheck;
