@@ -303,6 +303,13 @@ int runExportCommand(const QStringList& arguments) {
         exporting::readPayrollSettings(alias ? QDir::currentPath() : options.dataFolder);
     const QChar companyId = companyIdOf(options, settings);
     const QString outputDirectory = options.outputDirectory.value_or(settings.outputDirectory);
+    // Said before the data is read. The folder is not made: a mistyped --out or an unmounted
+    // share would put the clerk's file where nobody looks for it.
+    if (!outputDirectory.isEmpty() && !QFileInfo(outputDirectory).isDir()) {
+        throw Error(QStringLiteral("the output folder %1 does not exist; make it (mkdir -p %1) or "
+                                   "name another with --out")
+                        .arg(outputDirectory));
+    }
     exporting::LoadRates();
     exporting::checkRateCodes(exporting::RateCodes);
     // An error list the link's pass would refuse is refused before the export replaces its file.

@@ -132,6 +132,9 @@ TEST_F(ExportRangeCommandTest, RefusesAChoiceThatMatchesNoGroupOrMixesTheWays) {
         {{"--kind", "fortnightly"}, "export: 'fortnightly' is not a pay period kind"},
         {{"--from", "01/04/2024", "--period", "3"}, "give both --from and --to, or neither"},
         {{"--groups", "1,77"}, "error: group 77 does not exist (groups: 1, 2, 3, 4)"},
+        {{"--out", "/nonexistent/exports"},
+         "error: the output folder /nonexistent/exports does not exist; make it (mkdir -p "
+         "/nonexistent/exports) or name another with --out"},
         {{"--date", "31/02/2024"},
          "export: --date needs a date as DD/MM/YYYY or YYYY-MM-DD, not '31/02/2024'"},
         {{"--date", "yesterday"}, "not 'yesterday'"},
