@@ -2,8 +2,11 @@
 // link as quelm-payroll pass does.
 
 #include "export/pay_periods.h"
+#include "export/payroll_settings.h"
+#include "platform/profile/profile_file.h"
 #include "tests/export/payroll_data_fixture.h"
 #include "tests/support/program_run.h"
+#include "tests/support/test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -350,6 +353,51 @@ TEST_F(ExportRangeCommandTest, TodayIsTheDayTheExportRuns) {
     EXPECT_EQ(byWord.exitCode, byDate.exitCode);
     EXPECT_EQ(byWord.out, byDate.out);
     EXPECT_EQ(byWord.err, byDate.err);
+}
+
+// doctor takes a DBPath that is an alias as the alias: its server reached and logged into, the
+// export's tables opened there; a refused login fails that server's check and the data folder's.
+TEST_F(ExportRangeCommandTest, DoctorChecksADataFolderThatIsAnAliasOnItsServer) {
+    const auto login = quelm::testing::testServerLogin();
+    if (!login) {
+        GTEST_SKIP() << "no test server";
+    }
+    const quelm::testing::TestServerDatabase database(*login);
+    ASSERT_TRUE(database.ready());
+    const QString alias = path(QStringLiteral("windows/QUELMDB.INI"));
+    const auto writeAlias = [&](const QString& passwordFile) {
+        QFile file(alias);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(quelm::testing::aliasSection(
+            QStringLiteral("QSRV"), {login->socket, login->user, passwordFile}, database.name()));
+    };
+    writeAlias(login->passwordFile);
+    const ProgramRun copied =
+        runQuelmPayroll({QStringLiteral("data"), QStringLiteral("copy"), QStringLiteral("--from"),
+                         folder(), QStringLiteral("--to"), QStringLiteral("QSRV")});
+    ASSERT_EQ(copied.exitCode, 0) << copied.err.toStdString();
+    profile::ProfileFile(QLatin1String(kPayrollIniFile))
+        .writeString(QStringLiteral("DatabaseEngine"), QStringLiteral("DBPath"),
+                     QStringLiteral("QSRV"));
+
+    const ProgramRun working = runQuelmPayroll({QStringLiteral("doctor")});
+    for (const char* line : {"alias file: ok: ", "SQL driver: ok: ",
+                             "server QSRV: ok: logged in; the export's tables open",
+                             "data folder: ok: DBPath QSRV is an alias of QUELMDB.INI"}) {
+        EXPECT_TRUE(working.out.contains(QLatin1String(line))) << line << "\n"
+                                                               << working.out.toStdString();
+    }
+
+    const QString wrong = writeFile(QStringLiteral("wrong.pw"), "not-the-password\n");
+    ASSERT_TRUE(QFile::setPermissions(wrong, QFile::ReadOwner | QFile::WriteOwner));
+    writeAlias(wrong);
+    const ProgramRun refused = runQuelmPayroll({QStringLiteral("doctor")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.out.contains(QStringLiteral("server QSRV: FAILING: ")) &&
+                refused.out.contains(QStringLiteral("Access denied")) &&
+                refused.out.contains(QStringLiteral("data folder: FAILING: DBPath QSRV is an "
+                                                    "alias whose server fails")))
+        << refused.out.toStdString();
 }
 
 }  // namespace
