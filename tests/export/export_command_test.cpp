@@ -116,8 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--groups", "2,77"},
                     "error: group 77 does not exist (groups: 1, 2)\n"},
         FailureCase{"BadDate", {"--to", "2024-02-30"}, "--to needs a date as DD/MM/YYYY or"},
-        FailureCase{
-            "MissingFolder", {"--out", "ROOT/missing"}, "error: Payroll File Creation Exception: "},
+        FailureCase{"MissingFolder",
+                    {"--out", "ROOT/missing"},
+                    "/missing does not exist; make it (mkdir -p "},
         FailureCase{"BadCompany", {"--company", "#"}, "error: Invalid Company Identifier"},
         FailureCase{"BadGroup", {"--groups", "1,x"}, "error: 'x' is not a group number"},
         FailureCase{"EmptyGroups", {"--groups", ""}, "--groups needs at least one group number"}),
