@@ -72,6 +72,15 @@ int create(const CompanyArguments& arguments) {
             QStringLiteral("%1 already exists; add --force to replace it").arg(arguments.store));
     }
     payroll::createCompanyStore(arguments.store, company, arguments.force);
+    QTextStream(stdout) << "company: created " << printableText(arguments.store) << " with "
+                        << company.employees.size()
+                        << (company.employees.size() == 1 ? " employee" : " employees") << " and "
+                        << company.users.size() << (company.users.size() == 1 ? " user" : " users")
+                        << (QFile::permissions(arguments.store) & QFileDevice::ReadGroup
+                                ? ""
+                                : "; only its owner may open it: chmod 660 shares it with its "
+                                  "group")
+                        << Qt::endl;
     // The runs of the company replaced stay readable, but are not the new company's.
     if (const QString aside = link::PostingJournal::keepAside(arguments.store); !aside.isEmpty()) {
         QTextStream(stderr) << "company: the posting journal of the company replaced is kept as "

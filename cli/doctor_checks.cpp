@@ -1,15 +1,19 @@
 #include "cli/doctor_checks.h"
 
+#include "cli/doctor_environment_checks.h"
+
 #include "common/error.h"
 #include "common/shared_file_mode.h"
 #include "export/payroll_settings.h"
 #include "export/quelm_export_tables.h"
 #include "link/link_settings.h"
+#include "platform/db/database_aliases.h"
 #include "platform/db/engine_connection.h"
 #include "platform/db/engine_error.h"
 #include "platform/db/session.h"
 #include "platform/db/table_schema.h"
 #include "platform/library/deliverable_library.h"
+#include "platform/payroll_objects/status_codes.h"
 #include "platform/payroll_store/lock_file.h"
 #include "platform/payroll_store/store_failure.h"
 #include "platform/payroll_store/store_session.h"
@@ -18,9 +22,11 @@
 #include "upgrade/upgrade_settings.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -110,7 +116,13 @@ std::optional<LinkSettings> checkSettings(const Registry& registry, QList<Doctor
                          .arg(settings.hoursPos)));
         return settings;
     } catch (const Error& error) {
-        checks.append(failing(name, error.text(), kSettingsFix));
+        // settings set refuses to change settings it cannot read: they are removed first.
+        checks.append(failing(
+            name, error.text(),
+            QStringLiteral("remove the section [HKEY_CURRENT_USER\\%1] from %2 (docs/registry.md), "
+                           "then %3")
+                .arg(QLatin1String(kLinkSettingsKey), registry.hiveFile(Hive::CurrentUser),
+                     kSettingsFix)));
         return std::nullopt;
     }
 }
@@ -124,7 +136,27 @@ void checkCompany(const std::optional<LinkSettings>& settings, QList<DoctorCheck
         return;
     }
     const QString& company = settings->dbFile;
+    const QString accessFix = QStringLiteral(
+        "give the company the clerks' group and mode 0660, its folder mode 2770, and put this "
+        "user in the group (docs/install.md)");
+    if (isHiddenByPermissions(company)) {
+        checks.append(failing(name,
+                              QStringLiteral("%1 cannot be reached by this user: %2")
+                                  .arg(company, accessProblem(company)),
+                              accessFix));
+        return;
+    }
     if (!QFileInfo(company).isFile()) {
+        // The settings' default names a company of another system: nothing was chosen yet.
+        if (company == QLatin1String(kRunDefaultDatabase)) {
+            checks.append(failing(
+                name,
+                QStringLiteral("no company chosen: %1 is the default of an empty set-up")
+                    .arg(company),
+                QStringLiteral("quelm-payroll settings set --use-db PATH, or choose it in the "
+                               "setup dialog")));
+            return;
+        }
         checks.append(failing(name, QStringLiteral("Database not found: %1").arg(company),
                               QStringLiteral("choose the company in the setup dialog")));
         return;
@@ -154,8 +186,10 @@ void checkCompany(const std::optional<LinkSettings>& settings, QList<DoctorCheck
             name,
             QStringLiteral("%1 opened; user %2 logged in and out").arg(company, settings->user)));
     } catch (const payroll::StoreFailure& failure) {
-        checks.append(failing(name, failure.text(),
-                              QStringLiteral("check the file with quelm-payroll company show")));
+        const bool denied = failure.status() == payroll::kAccessDenied;
+        checks.append(failing(
+            name, failure.text(),
+            denied ? accessFix : QStringLiteral("check the file with quelm-payroll company show")));
     } catch (const Error& error) {
         checks.append(failing(name, error.text(),
                               QStringLiteral("check the file with quelm-payroll company show")));
@@ -212,16 +246,37 @@ std::optional<QString> tableProblem(const QString& folder, const QString& tableN
     return QStringLiteral("%1 lacks %2").arg(location.filePath, missing.join(QStringLiteral(", ")));
 }
 
-DoctorCheck checkDataFolder(const QString& folder) {
+DoctorCheck checkDataFolder(const QString& folder, const std::optional<QStringList>& aliases,
+                            const QHash<QString, DoctorCheck>& servers) {
     const QString name = QStringLiteral("data folder");
     if (folder.isEmpty()) {
         return notSetUp(name,
                         QStringLiteral("no DBPath in the DatabaseEngine section of Quelm.Ini"));
     }
+    // An alias names a server database, as the export takes it.
+    if (const auto server = servers.constFind(folder.toUpper()); server != servers.cend()) {
+        if (server->outcome == Outcome::Ok) {
+            return ok(name, QStringLiteral("DBPath %1 is an alias of %2, whose server holds the "
+                                           "export's tables")
+                                .arg(folder, QLatin1String(db::kAliasFileName)));
+        }
+        return failing(
+            name,
+            QStringLiteral("DBPath %1 is an alias whose server fails (see server %1)").arg(folder),
+            server->fix);
+    }
     const QFileInfo info(folder);
+    if (!aliases && !info.isDir()) {
+        return notSetUp(name, QStringLiteral("DBPath %1 may be an alias: %2 cannot be read")
+                                  .arg(folder, QLatin1String(db::kAliasFileName)));
+    }
     if (!info.isDir()) {
-        return failing(name, QStringLiteral("%1 (DBPath of Quelm.Ini) does not exist").arg(folder),
-                       QStringLiteral("correct DBPath, or mount the shared folder"));
+        return failing(
+            name,
+            QStringLiteral("%1 (DBPath of Quelm.Ini) is neither a folder nor an alias of %2")
+                .arg(folder, QLatin1String(db::kAliasFileName)),
+            QStringLiteral("mount the shared folder, or correct DBPath: quelm-payroll settings "
+                           "set --data DIR|ALIAS"));
     }
     if (!info.isReadable() || !info.isExecutable()) {
         return failing(name, accessProblem(folder),
@@ -300,6 +355,16 @@ QList<DoctorCheck> checkInstallation(const Registry& registry) {
     const DoctorCheck quelmIni = checkIniFile(QStringLiteral("Quelm.Ini"));
     checks.append(quelmIni);
     checks.append(checkIniFile(QStringLiteral("Vantrel.ini")));
+    const std::optional<QStringList> aliases = checkAliasFile(checks);
+    QHash<QString, DoctorCheck> servers;
+    if (aliases && !aliases->isEmpty()) {
+        checks.append(checkServerDriver());
+        for (const QString& alias : *aliases) {
+            const DoctorCheck server = checkAliasServer(alias);
+            servers.insert(alias.toUpper(), server);
+            checks.append(server);
+        }
+    }
     if (quelmIni.outcome == Outcome::Failing) {
         // Its own check failed: what it names cannot be known.
         for (const QString& name : {QStringLiteral("data folder"), QStringLiteral("export folder"),
@@ -308,11 +373,22 @@ QList<DoctorCheck> checkInstallation(const Registry& registry) {
         }
     } else {
         const QString dataFolder = upgrade::readQuelmIniFolders().dataFolder;
-        checks.append(checkDataFolder(dataFolder));
+        checks.append(checkDataFolder(dataFolder, aliases, servers));
         checks.append(checkExportFolder());
         checks.append(checkRemote(dataFolder));
     }
     checks.append(checkLinkLibrary());
+    checks.append(checkDisplayPlugin());
+    // Link settings are what every run needs, on a payroll PC without Quelm's data too.
+    if (std::any_of(checks.begin(), checks.end(), [](const DoctorCheck& check) {
+            return check.name == QLatin1String("settings") && check.outcome == Outcome::NotSetUp;
+        })) {
+        checks.append(failing(QStringLiteral("set-up"),
+                              QStringLiteral("not set up: this user has no link settings yet"),
+                              QStringLiteral("follow docs/install.md, First set-up: quelm-payroll "
+                                             "settings set --user USER --password-stdin --use-db "
+                                             "COMPANY [--data DIR|ALIAS]")));
+    }
     return checks;
 }
 

@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 #include "cli/date_option.h"
 #include "cli/export_choice.h"
+#include "cli/export_summary.h"
 #include "cli/pass_run.h"
 #include "common/error.h"
 #include "common/printable_text.h"
@@ -21,7 +22,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -106,6 +106,9 @@ std::optional<ExportOptions> parseOptions(const QStringList& arguments) {
                    QStringLiteral("D"));
     line.addOption(QStringLiteral("period"),
                    QStringLiteral("the period number (default: QUELM.INI's)"), QStringLiteral("N"));
+    line.addOption(QStringLiteral("date"),
+                   QStringLiteral("the period holding this day, and its year"),
+                   QStringLiteral("%1|today").arg(QLatin1String(kDateForms)));
     line.addOption(QStringLiteral("groups"),
                    QStringLiteral("these groups only (default: all, or those the dialog ticks)"),
                    QStringLiteral("1,4,12"));
@@ -152,7 +155,19 @@ std::optional<ExportOptions> parseOptions(const QStringList& arguments) {
     if (line.isSet(QStringLiteral("period"))) {
         choice.periodNumber = wholeNumber(line, QStringLiteral("period"));
     }
-    options.choosing = choice.year || choice.kind || choice.monthDay || choice.periodNumber;
+    if (line.isSet(QStringLiteral("date"))) {
+        for (const char* other : {"year", "period", "from", "to"}) {
+            if (line.isSet(QLatin1String(other))) {
+                line.refuse(
+                    QStringLiteral("give --date or --%1, not both").arg(QLatin1String(other)));
+            }
+        }
+        choice.holding = line.value(QStringLiteral("date")) == QLatin1String("today")
+                             ? QDate::currentDate()
+                             : dateOption(line, QStringLiteral("date"));
+    }
+    options.choosing =
+        choice.year || choice.kind || choice.monthDay || choice.periodNumber || choice.holding;
     if (options.from.has_value() != options.to.has_value()) {
         line.refuse(QStringLiteral("give both --from and --to, or neither"));
     }
@@ -288,6 +303,13 @@ int runExportCommand(const QStringList& arguments) {
         exporting::readPayrollSettings(alias ? QDir::currentPath() : options.dataFolder);
     const QChar companyId = companyIdOf(options, settings);
     const QString outputDirectory = options.outputDirectory.value_or(settings.outputDirectory);
+    // Said before the data is read. The folder is not made: a mistyped --out or an unmounted
+    // share would put the clerk's file where nobody looks for it.
+    if (!outputDirectory.isEmpty() && !QFileInfo(outputDirectory).isDir()) {
+        throw Error(QStringLiteral("the output folder %1 does not exist; make it (mkdir -p %1) or "
+                                   "name another with --out")
+                        .arg(outputDirectory));
+    }
     exporting::LoadRates();
     exporting::checkRateCodes(exporting::RateCodes);
     // An error list the link's pass would refuse is refused before the export replaces its file.
@@ -351,12 +373,17 @@ int runExportCommand(const QStringList& arguments) {
     }
     QTextStream out(stdout);
     const QString file = engine.exportFilePath();
-    const int employees = static_cast<int>(engine.employees().size());
+    ExportSummary summary;
+    summary.request = request;
+    summary.datesGiven = options.from.has_value();
+    for (const TGroup* group : selected) {
+        summary.groups.append(group);
+    }
+    summary.employees = static_cast<int>(engine.employees().size());
+    summary.records = engine.recordsWritten();
+    addFileHours(summary, engine.employees(), exporting::RateCodes, exporting::OutputZeroHours);
     if (!options.json) {
-        out << file << '\n'
-            << employees << (employees == 1 ? " employee, " : " employees, ")
-            << engine.recordsWritten() << (engine.recordsWritten() == 1 ? " record" : " records")
-            << Qt::endl;
+        out << file << '\n' << summaryLines(summary).join(QLatin1Char('\n')) << Qt::endl;
     }
     // The file goes to the link as the pass command passes it, unless the payroll is elsewhere.
     std::optional<PassResult> passed;
@@ -376,16 +403,8 @@ int runExportCommand(const QStringList& arguments) {
         err << "note: " << notPassed << Qt::endl;
     }
     if (options.json) {
-        QJsonArray groupNumbers;
-        for (const TGroup* group : selected) {
-            groupNumbers.append(group->GroupNo);
-        }
-        QJsonObject printed{{QStringLiteral("file"), file},
-                            {QStringLiteral("employees"), employees},
-                            {QStringLiteral("records"), engine.recordsWritten()},
-                            {QStringLiteral("from"), request.FromDate.toString(Qt::ISODate)},
-                            {QStringLiteral("to"), request.ToDate.toString(Qt::ISODate)},
-                            {QStringLiteral("groups"), groupNumbers}};
+        QJsonObject printed = summaryJson(summary);
+        printed.insert(QStringLiteral("file"), file);
         if (passed) {
             printed.insert(QStringLiteral("pass"), passJson(*passed));
         } else if (!notPassed.isEmpty()) {

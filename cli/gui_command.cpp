@@ -5,6 +5,7 @@
 #include "common/export_abi.h"
 #include "platform/db/database_aliases.h"
 #include "platform/library/deliverable_library.h"
+#include "platform/ui/qt/environment_message_seam.h"
 #include "upgrade/upgrade_settings.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 
 #include <optional>
+
+#include <unistd.h>
 
 namespace quelm::cli {
 
@@ -88,9 +91,26 @@ void showExportDialog(const QString& folder) {
     doPayroll(argument.pointer());
 }
 
-}  // namespace
+// Started from a menu, standard error is no terminal and nobody reads it: a failure is shown in a
+// box as well, where a box can be seen (a display of the desktop, or the console messages that
+// stand in for boxes). Returns whether it was shown on the console, which then said it all.
+bool showFailureInABox(const QString& text) {
+    if (isatty(STDERR_FILENO) == 1) {
+        return false;
+    }
+    const bool console = EnvironmentMessageSeam::onConsole();
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    const bool seen = platform.isEmpty() || platform.startsWith(QLatin1String("xcb")) ||
+                      platform.startsWith(QLatin1String("wayland"));
+    if (!console && (!seen || missingDisplay())) {
+        return false;
+    }
+    EnvironmentMessageSeam().error(
+        text + QStringLiteral("\r\rIn a terminal, quelm-payroll doctor checks the whole set-up."));
+    return console;
+}
 
-int runGuiCommand(const QStringList& arguments) {
+int runGui(const QStringList& arguments) {
     CommandLine line(kGuiUsage);
     line.addOption(QStringLiteral("data"),
                    QStringLiteral("the data folder, or an alias of QUELMDB.INI"),
@@ -121,6 +141,19 @@ int runGuiCommand(const QStringList& arguments) {
     }
     showExportDialog(alias ? given : QDir(given).absolutePath());
     return kDone;
+}
+
+}  // namespace
+
+int runGuiCommand(const QStringList& arguments) {
+    try {
+        return runGui(arguments);
+    } catch (const Error& error) {
+        if (showFailureInABox(error.text())) {
+            return kStopped;
+        }
+        throw;
+    }
 }
 
 }  // namespace quelm::cli

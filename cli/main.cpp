@@ -2,6 +2,7 @@
 #include "cli/commands.h"
 #include "cli/company_command.h"
 #include "cli/data_command.h"
+#include "cli/default_company_note.h"
 #include "cli/demo_command.h"
 #include "cli/doctor_command.h"
 #include "cli/export_command.h"
@@ -56,6 +57,14 @@ int printProgramUsage(QTextStream& stream) {
     return kStopped;
 }
 
+void printError(QTextStream& err, const QString& text) {
+    err << "error: " << quelm::printableText(text) << '\n';
+    if (const QString note = defaultCompanyNote(text); !note.isEmpty()) {
+        err << note << '\n';
+    }
+    err.flush();
+}
+
 int runCommand(const Command& command, const QStringList& arguments) {
     QTextStream err(stderr);
     try {
@@ -64,10 +73,10 @@ int runCommand(const Command& command, const QStringList& arguments) {
         err << "error: " << error.command << ": " << error.text << "\nusage: quelm-payroll "
             << error.usage << Qt::endl;
     } catch (const quelm::Error& error) {
-        err << "error: " << quelm::printableText(error.text()) << Qt::endl;
+        printError(err, error.text());
     } catch (const std::exception& error) {
         // Failures of the platform layers (the database engine's among them).
-        err << "error: " << quelm::printableText(QString::fromUtf8(error.what())) << Qt::endl;
+        printError(err, QString::fromUtf8(error.what()));
     }
     return kStopped;
 }

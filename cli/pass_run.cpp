@@ -1,6 +1,7 @@
 #include "cli/pass_run.h"
 
 #include "cli/commands.h"
+#include "cli/default_company_note.h"
 #include "cli/output_target.h"
 #include "cli/pass_preview.h"
 #include "cli/terminal_question.h"
@@ -169,9 +170,13 @@ bool confirmStaleFile(const QStringList& warnings, bool assumeYes) {
 void printContext(QTextStream& err, const link::RunOutcome& outcome, const QString& lastError,
                   const QString& exportFile, const Registry& registry) {
     if (lastError == QLatin1String("Database not found")) {
-        err << "  the database '" << printableText(databaseOf(registry))
+        const QString database = databaseOf(registry);
+        err << "  the database '" << printableText(database)
             << "' is DBFile of the link settings in "
             << printableText(registry.hiveFile(Hive::CurrentUser)) << '\n';
+        if (const QString note = defaultCompanyNote(database); !note.isEmpty()) {
+            err << note << '\n';
+        }
     }
     if (outcome.badLine > 0) {
         err << "  in " << printableText(exportFile) << ", line " << outcome.badLine << '\n';

@@ -3,8 +3,11 @@
 #include "cli/command_line.h"
 #include "common/error.h"
 #include "common/printable_text.h"
+#include "common/shared_file_mode.h"
 #include "link/database_list.h"
 #include "link/link_settings.h"
+#include "platform/db/database_aliases.h"
+#include "platform/profile/profile_file.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/console_message_seam.h"
 
@@ -42,6 +45,13 @@ struct SetOptions {
     std::optional<bool> debug;
     std::optional<bool> companyPay;
     std::optional<bool> defaultRates;
+    // Quelm's data folder or an alias, for DBPath of Quelm.Ini.
+    std::optional<QString> data;
+
+    bool changesLinkSettings() const {
+        return user || passwordFromStdin || !databaseActions.empty() || debug || companyPay ||
+               defaultRates;
+    }
 };
 
 QString onOff(bool on) {
@@ -78,6 +88,10 @@ std::optional<SetOptions> parseSetOptions(const QStringList& arguments) {
                    QStringLiteral("on|off"));
     line.addOption(QStringLiteral("default-rates"), QStringLiteral("post at the default rates"),
                    QStringLiteral("on|off"));
+    line.addOption(QStringLiteral("data"),
+                   QStringLiteral("Quelm's data folder, or an alias of QUELMDB.INI, as DBPath of "
+                                  "Quelm.Ini (what the export's menu entry opens)"),
+                   QStringLiteral("DIR|ALIAS"));
     if (!line.parse(arguments)) {
         return std::nullopt;
     }
@@ -104,6 +118,12 @@ std::optional<SetOptions> parseSetOptions(const QStringList& arguments) {
             line.refuse(QStringLiteral("%1 needs a database path").arg(dashed(name)));
         }
         options.databaseActions.emplace_back(static_cast<DatabaseAction>(action), path);
+    }
+    if (line.isSet(QStringLiteral("data"))) {
+        options.data = line.value(QStringLiteral("data"));
+        if (options.data->trimmed().isEmpty()) {
+            line.refuse(QStringLiteral("--data needs a folder or an alias"));
+        }
     }
     for (auto [name, setting] :
          {std::pair{QStringLiteral("debug"), &options.debug},
@@ -151,12 +171,29 @@ QString readPasswordLine() {
     return QString::fromLocal8Bit(line);
 }
 
+// A database this user cannot open is stored all the same, as the setup dialog stores it; a
+// folder or file that shuts this user out is said as such, not as a missing database.
+void warnOfDatabase(const QString& path) {
+    const QFileInfo file(path);
+    QString problem;
+    if (isHiddenByPermissions(path)) {
+        problem = QStringLiteral("cannot be reached by this user: ") + accessProblem(path);
+    } else if (!file.exists()) {
+        problem = QStringLiteral("does not exist");
+    } else if (file.isFile() && (!file.isReadable() || !file.isWritable())) {
+        problem = QStringLiteral("cannot be opened by this user: ") + accessProblem(path);
+    }
+    if (!problem.isEmpty()) {
+        QTextStream(stderr) << "warning: the database " << printableText(path) << ' '
+                            << printableText(problem) << Qt::endl;
+    }
+}
+
 // The list edits of the setup dialog: Add, a check, Delete. Added paths are stored absolute.
 void applyDatabaseAction(DatabaseList& list, DatabaseAction action, const QString& given) {
     const QString path = absolutePath(given);
-    if (action != DatabaseAction::Remove && !QFileInfo::exists(path)) {
-        QTextStream(stderr) << "warning: the database " << printableText(path) << " does not exist"
-                            << Qt::endl;
+    if (action != DatabaseAction::Remove) {
+        warnOfDatabase(path);
     }
     qsizetype index = findDatabase(list, path);
     switch (action) {
@@ -182,6 +219,35 @@ void applyDatabaseAction(DatabaseList& list, DatabaseAction action, const QStrin
     }
 }
 
+// DBPath of Quelm.Ini: an alias as it is, a folder absolute; a folder this user cannot use is
+// stored all the same, as a path typed into Quelm's own settings is.
+void setDataFolder(const QString& given) {
+    const bool alias = db::isDatabaseAlias(given);
+    const QString value = alias ? given : absolutePath(given);
+    if (!alias) {
+        const QFileInfo folder(value);
+        QString problem;
+        if (isHiddenByPermissions(value)) {
+            problem = QStringLiteral("cannot be reached by this user: ") + accessProblem(value);
+        } else if (!folder.isDir()) {
+            problem = QStringLiteral("is not a folder, nor an alias of %1")
+                          .arg(QLatin1String(db::kAliasFileName));
+        } else if (!folder.isReadable() || !folder.isExecutable()) {
+            problem = QStringLiteral("cannot be read by this user: ") + accessProblem(value);
+        }
+        if (!problem.isEmpty()) {
+            QTextStream(stderr) << "warning: the data folder " << printableText(value) << ' '
+                                << printableText(problem) << Qt::endl;
+        }
+    }
+    const QString iniName = QStringLiteral("Quelm.Ini");
+    profile::ProfileFile(iniName).writeString(QStringLiteral("DatabaseEngine"),
+                                              QStringLiteral("DBPath"), value);
+    QTextStream(stdout) << "settings: DBPath " << printableText(value)
+                        << (alias ? " (an alias)" : "") << " saved in "
+                        << printableText(profile::profileFilePath(iniName)) << Qt::endl;
+}
+
 int runSet(const QStringList& arguments) {
     const std::optional<SetOptions> parsed = parseSetOptions(arguments);
     if (!parsed) {
@@ -196,6 +262,12 @@ int runSet(const QStringList& arguments) {
         }
     }
 
+    if (options.data) {
+        setDataFolder(*options.data);
+        if (!options.changesLinkSettings()) {
+            return kDone;
+        }
+    }
     Registry registry = Registry::fromEnvironment();
     ConsoleMessageSeam seam;
     SetupSettings settings;
@@ -220,6 +292,8 @@ int runSet(const QStringList& arguments) {
         seam.error(error.text());
         return kStopped;
     }
+    QTextStream(stdout) << "settings: the link settings saved in "
+                        << printableText(registry.hiveFile(Hive::CurrentUser)) << Qt::endl;
     return kDone;
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace quelm::exporting {
 
@@ -28,6 +29,42 @@ qint32 savedNumber(const QString& saved) {
         throw Error(QStringLiteral("'%1' is not a valid integer value").arg(saved));
     }
     return number;
+}
+
+QString dayText(const QDate& date) {
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// The system year and the period number of the reference group's pay year that hold `day`.
+std::pair<qint32, qint32> periodHolding(TGroup& reference, qint32 monthDay, const QDate& day,
+                                        const PayrollYears& years) {
+    // A pay year may begin on the last day of its year's last period, so the day's own pay year
+    // is not enough; a year before the group's first pay year gives that first one again, so the
+    // latest year holding the day is its own.
+    for (qint32 year = day.year() + 1; year >= day.year() - 1; --year) {
+        const TPayYearInfo payYear = referenceYearInfo(reference, year);
+        const qint32 highest = MaxPeriodNumber(reference.PayPeriodType, payYear).value_or(0);
+        for (qint32 number = 1; number <= highest; ++number) {
+            const TPeriodDates dates =
+                PeriodDates(reference.PayPeriodType, monthDay, number, payYear.StartDate);
+            if (dates.First > day || day > dates.Last) {
+                continue;
+            }
+            if (year != keepYearWithin(year, years)) {
+                throw Error(QStringLiteral("%1 is in the pay year of %2, which the payroll year "
+                                           "table sysyear.db does not hold (years %3 to %4)")
+                                .arg(dayText(day))
+                                .arg(year)
+                                .arg(years.lowest)
+                                .arg(years.highest));
+            }
+            return {year, number};
+        }
+    }
+    throw Error(QStringLiteral("no period of group %1 (%2) holds %3: its pay years start on %4")
+                    .arg(reference.GroupNo)
+                    .arg(payPeriodCaption(reference.PayPeriodType), dayText(day),
+                         dayText(reference.PayStartDate)));
 }
 
 }  // namespace
@@ -110,8 +147,15 @@ ExportRange workOutExportRange(const GroupList& groups, const PayrollYears& year
                             .arg(range.monthDay));
         }
     }
-    shown.periodNumber =
-        choice.periodNumber ? *choice.periodNumber : savedNumber(savedPeriodNumber);
+    if (choice.holding) {
+        const auto [year, number] =
+            periodHolding(*ofKind.front(), range.monthDay, *choice.holding, years);
+        range.year = shown.year = year;
+        shown.periodNumber = number;
+    } else {
+        shown.periodNumber =
+            choice.periodNumber ? *choice.periodNumber : savedNumber(savedPeriodNumber);
+    }
     if (choice.groupNumbers || ofKind.size() > 1) {
         const QList<bool> ticks = defaultGroupTicks(ofKind, today);
         shown.shownList.emplace();

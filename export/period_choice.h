@@ -65,6 +65,9 @@ struct RangeChoice {
     std::optional<qint32> periodNumber;
     // Replaces the ticks of the group list: exactly these groups of the kind are ticked.
     std::optional<QList<qint32>> groupNumbers;
+    // Replaces the year and the period number: the period of the reference group's pay year
+    // that holds this day.
+    std::optional<QDate> holding;
 };
 struct ExportRange {
     qint32 year = 0;
@@ -73,8 +76,9 @@ struct ExportRange {
     ChosenPeriod chosen;
 };
 // Defaults: the highest year, the first kind that has groups, the first month day, the saved
-// period number and the groups the dialog ticks. A choice that matches no group, and a group
-// number that is not in the table, are Errors.
+// period number and the groups the dialog ticks. A choice that matches no group, a group number
+// that is not in the table, and a day no period holds or whose pay year is not among the years
+// are Errors.
 ExportRange workOutExportRange(const GroupList& groups, const PayrollYears& years,
                                const QString& savedPeriodNumber, const RangeChoice& choice,
                                const QDate& today);

@@ -65,13 +65,21 @@ protected:
     Registry registry{path(QStringLiteral("registry"))};
 };
 
+// An alias QSRV whose server's socket is not there.
+void writeAliasFile(DoctorCommandTest& test, const QByteArray& extra = {}) {
+    QFile file(test.at(QStringLiteral("windows/QUELMDB.INI")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[QSRV]\r\nDBTYPE=MYSQL\r\nDatabase=quelm\r\nUser=clerk\r\nSocket=" +
+               QFile::encodeName(test.at(QStringLiteral("no.sock"))) + "\r\n" + extra);
+}
+
 TEST_F(DoctorCommandTest, AWholeInstallationPassesEveryCheckAndChangesNothing) {
     const QByteArray before = payroll::companyStoreJson(path(QStringLiteral("payroll.mdb")));
     const ProgramRun run = runQuelmPayroll({QStringLiteral("doctor")});
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     for (const char* check : {"registry", "settings", "lock file", "company", "data folder",
-                              "export folder", "RemoteSage", "link library"}) {
+                              "export folder", "RemoteSage", "link library", "display plugin"}) {
         EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^%1: ok: ").arg(check))).size(),
                   1)
             << check << "\n"
@@ -81,17 +89,79 @@ TEST_F(DoctorCommandTest, AWholeInstallationPassesEveryCheckAndChangesNothing) {
     EXPECT_EQ(payroll::companyStoreJson(path(QStringLiteral("payroll.mdb"))), before);
 }
 
-TEST_F(DoctorCommandTest, WhatIsNotSetUpYetIsSaidAndDoesNotFail) {
+// Each part not set up is said as such; with no link settings at all the set-up itself fails.
+TEST_F(DoctorCommandTest, NothingSetUpFailsTheSetUpAndSaysEachPart) {
     QFile::remove(registry.hiveFile(Hive::CurrentUser));
     QFile::remove(path(QStringLiteral("windows/QUELM.INI")));
     const ProgramRun run = runQuelmPayroll({QStringLiteral("doctor"), QStringLiteral("--json")});
-    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
     const QMap<QString, QString> byName = outcomes(run);
-    for (const char* check :
-         {"registry", "settings", "company", "lock file", "data folder", "export folder"}) {
+    for (const char* check : {"registry", "settings", "company", "lock file", "alias file",
+                              "data folder", "export folder"}) {
         EXPECT_EQ(byName.value(QLatin1String(check)), QStringLiteral("not set up")) << check;
     }
     EXPECT_EQ(byName.value(QStringLiteral("link library")), QStringLiteral("ok"));
+    EXPECT_EQ(byName.value(QStringLiteral("set-up")), QStringLiteral("failing"));
+    const ProgramRun text = runQuelmPayroll({QStringLiteral("doctor")});
+    EXPECT_TRUE(text.out.contains(
+        QStringLiteral("set-up: FAILING: not set up: this user has no link settings yet; fix: ")))
+        << text.out.toStdString();
+}
+
+// A data folder that is an alias is checked as the alias's server, never as a missing folder;
+// every alias needs Qt's MySQL driver.
+TEST_F(DoctorCommandTest, ADataFolderThatIsAnAliasIsCheckedOnItsServer) {
+    writeAliasFile(*this);
+    setIni(QStringLiteral("DatabaseEngine"), QStringLiteral("DBPath"), QStringLiteral("QSRV"));
+    const ProgramRun run = runQuelmPayroll({QStringLiteral("doctor")});
+    EXPECT_EQ(run.exitCode, 1);
+    const QStringList lines = run.out.split(u'\n');
+    EXPECT_EQ(lines.filter(QStringLiteral("SQL driver: ok: ")).size(), 1) << run.out.toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("server QSRV: FAILING: ")).size(), 1);
+    EXPECT_EQ(lines
+                  .filter(QStringLiteral("data folder: FAILING: DBPath QSRV is an alias whose "
+                                         "server fails (see server QSRV)"))
+                  .size(),
+              1)
+        << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("does not exist")));
+}
+
+// Without the platform plugin the windows need, every window would stop.
+TEST_F(DoctorCommandTest, AMissingDisplayPluginFails) {
+    const QByteArray saved = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "nosuchdisplay");
+    const ProgramRun run = runQuelmPayroll({QStringLiteral("doctor")});
+    qputenv("QT_QPA_PLATFORM", saved);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("display plugin: FAILING: ")) &&
+                run.out.contains(QStringLiteral("libqnosuchdisplay.so is not installed")) &&
+                run.out.contains(QStringLiteral("fix: install the package qt6-qpa-plugins")))
+        << run.out.toStdString();
+}
+
+// With settings a run made from defaults, the company they name is no company of this system:
+// every error citing it says it is the default of an empty set-up, and doctor says none is chosen.
+TEST_F(DoctorCommandTest, TheDefaultCompanyOfAnEmptySetUpIsCalledSo) {
+    QFile::remove(registry.hiveFile(Hive::CurrentUser));
+    const QString file = at(QStringLiteral("APAY.TXT"));
+    QFile hours(file);
+    ASSERT_TRUE(hours.open(QIODevice::WriteOnly));
+    hours.write("1001,1,008.00\r\n");
+    hours.close();
+    // The first run writes the default settings and stops.
+    ASSERT_EQ(runQuelmPayroll({QStringLiteral("pass"), file}).exitCode, 2);
+    const QString note = QStringLiteral("is the default company of an empty set-up");
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("pass"), file}, QStringList{QStringLiteral("history")}}) {
+        const ProgramRun run = runQuelmPayroll(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(note)) << run.err.toStdString();
+    }
+    const ProgramRun doctor = runQuelmPayroll({QStringLiteral("doctor")});
+    EXPECT_TRUE(doctor.out.contains(QStringLiteral("company: FAILING: no company chosen: ")))
+        << doctor.out.toStdString();
+    EXPECT_TRUE(doctor.out.contains(QStringLiteral("fix: quelm-payroll settings set --use-db")));
 }
 
 struct BrokenCase {
@@ -172,6 +242,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [](DoctorCommandTest& test) {
                        QFile::remove(test.at(QStringLiteral("data/groupnm.db")));
                    }},
+        BrokenCase{"AliasFileBroken", "alias file",
+                   [](DoctorCommandTest& test) { writeAliasFile(test, "not a line\r\n"); }},
+        BrokenCase{"AliasServerNotThere", "server QSRV",
+                   [](DoctorCommandTest& test) { writeAliasFile(test); }},
+        BrokenCase{"SettingsUnreadable", "settings",
+                   [](DoctorCommandTest& test) { setSetting(test, "Password", "ZZ"); }},
         BrokenCase{"ExportFolderGone", "export folder",
                    [](DoctorCommandTest&) {
                        DoctorCommandTest::setIni("Payroll", "Dir", "/nowhere/at/all");

@@ -41,12 +41,30 @@ TEST_F(ExportCommandTest, ExportsEveryGroupOfTheTableIntoTheDataFolderByDefault)
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const QString file = folder() + QStringLiteral("/APAY.TXT");
     const QJsonObject printed = QJsonDocument::fromJson(result.out.toUtf8()).object();
-    EXPECT_EQ(printed, (QJsonObject{{QStringLiteral("file"), file},
-                                    {QStringLiteral("employees"), 6},
-                                    {QStringLiteral("records"), 9},
-                                    {QStringLiteral("from"), QStringLiteral("2024-04-03")},
-                                    {QStringLiteral("to"), QStringLiteral("2024-04-16")},
-                                    {QStringLiteral("groups"), QJsonArray{1, 2}}}));
+    EXPECT_EQ(printed,
+              (QJsonObject{{QStringLiteral("file"), file},
+                           {QStringLiteral("period"), QJsonValue::Null},
+                           {QStringLiteral("kind"), QJsonValue::Null},
+                           {QStringLiteral("month_day"), QJsonValue::Null},
+                           {QStringLiteral("dates_given"), true},
+                           // As the file's hours fields hold them.
+                           {QStringLiteral("hours"), 188.66},
+                           {QStringLiteral("hours_by_code"),
+                            QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("1")},
+                                                   {QStringLiteral("hours"), 115.83}},
+                                       QJsonObject{{QStringLiteral("code"), QStringLiteral("2")},
+                                                   {QStringLiteral("hours"), 18.0}},
+                                       QJsonObject{{QStringLiteral("code"), QStringLiteral("3")},
+                                                   {QStringLiteral("hours"), 7.5}},
+                                       QJsonObject{{QStringLiteral("code"), QStringLiteral("4")},
+                                                   {QStringLiteral("hours"), 37.33}},
+                                       QJsonObject{{QStringLiteral("code"), QStringLiteral("6")},
+                                                   {QStringLiteral("hours"), 10.0}}}},
+                           {QStringLiteral("employees"), 6},
+                           {QStringLiteral("records"), 9},
+                           {QStringLiteral("from"), QStringLiteral("2024-04-03")},
+                           {QStringLiteral("to"), QStringLiteral("2024-04-16")},
+                           {QStringLiteral("groups"), QJsonArray{1, 2}}}));
     // Employees in table order: group 1's, W1 of group 2, then group 1's NODAYS.
     EXPECT_EQ(readFile(file),
               expectedFile(QStringLiteral("daily.txt")) + "W1,1,098.00\r\nW1,2,014.00\r\n");
@@ -60,8 +78,11 @@ TEST_F(ExportCommandTest, TakesTheIdentifierFolderAndRatesFromTheIniFiles) {
                   "\r\n\r\n[Sage]\r\nRate1=123\r\n");
     const ProgramRun result = runExport(words({"--groups", "2", "--no-link"}));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(result.out,
-              path(QStringLiteral("out/BPAY.TXT")) + QStringLiteral("\n1 employee, 2 records\n"));
+    EXPECT_TRUE(result.out.startsWith(path(QStringLiteral("out/BPAY.TXT")) + QLatin1Char('\n')));
+    EXPECT_TRUE(
+        result.out.endsWith(QLatin1String("\n1 employee, 2 records, 112.00 hours (12 "
+                                          "98.00, 2 14.00)\n")))
+        << result.out.toStdString();
     EXPECT_EQ(readFile(path(QStringLiteral("out/BPAY.TXT"))), "W1,12,098.00\r\nW1,2,014.00\r\n");
 }
 
@@ -100,8 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--groups", "2,77"},
                     "error: group 77 does not exist (groups: 1, 2)\n"},
         FailureCase{"BadDate", {"--to", "2024-02-30"}, "--to needs a date as DD/MM/YYYY or"},
-        FailureCase{
-            "MissingFolder", {"--out", "ROOT/missing"}, "error: Payroll File Creation Exception: "},
+        FailureCase{"MissingFolder",
+                    {"--out", "ROOT/missing"},
+                    "/missing does not exist; make it (mkdir -p "},
         FailureCase{"BadCompany", {"--company", "#"}, "error: Invalid Company Identifier"},
         FailureCase{"BadGroup", {"--groups", "1,x"}, "error: 'x' is not a group number"},
         FailureCase{"EmptyGroups", {"--groups", ""}, "--groups needs at least one group number"}),

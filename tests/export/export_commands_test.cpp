@@ -331,5 +331,18 @@ TEST_F(ExportCommandsTest, GuiWithoutDataOpensTheFolderQuelmIniNames) {
     EXPECT_TRUE(output.isEmpty());
 }
 
+// Started from a menu nobody reads standard error: where a box can be seen (here the console
+// messages that stand in for boxes), the failure is a box, said once, pointing to doctor.
+TEST_F(ExportCommandsTest, GuiFromTheMenuShowsItsFailureInABox) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QUELM_MESSAGES"), QStringLiteral("console"));
+    EXPECT_EQ(run({QStringLiteral("gui")}, {.environment = environment}), 2);
+    EXPECT_EQ(errors, QLatin1String("error: gui needs --data DIR, or the Quelm data folder as "
+                                    "DBPath in section [DatabaseEngine] of quelm.ini  In a "
+                                    "terminal, quelm-payroll doctor checks the whole set-up.\n"));
+    EXPECT_TRUE(output.isEmpty());
+}
+
 }  // namespace
 }  // namespace quelm::exporting

@@ -2,8 +2,11 @@
 // link as quelm-payroll pass does.
 
 #include "export/pay_periods.h"
+#include "export/payroll_settings.h"
+#include "platform/profile/profile_file.h"
 #include "tests/export/payroll_data_fixture.h"
 #include "tests/support/program_run.h"
+#include "tests/support/test_server.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +135,20 @@ TEST_F(ExportRangeCommandTest, RefusesAChoiceThatMatchesNoGroupOrMixesTheWays) {
         {{"--kind", "fortnightly"}, "export: 'fortnightly' is not a pay period kind"},
         {{"--from", "01/04/2024", "--period", "3"}, "give both --from and --to, or neither"},
         {{"--groups", "1,77"}, "error: group 77 does not exist (groups: 1, 2, 3, 4)"},
+        {{"--out", "/nonexistent/exports"},
+         "error: the output folder /nonexistent/exports does not exist; make it (mkdir -p "
+         "/nonexistent/exports) or name another with --out"},
+        {{"--date", "31/02/2024"},
+         "export: --date needs a date as DD/MM/YYYY or YYYY-MM-DD, not '31/02/2024'"},
+        {{"--date", "yesterday"}, "not 'yesterday'"},
+        {{"--date", "2024-04-08", "--period", "3"}, "give --date or --period, not both"},
+        {{"--date", "2024-04-08", "--year", "2024"}, "give --date or --year, not both"},
+        {{"--date", "2023-04-02"},
+         "error: no period of group 1 (Weekly) holds 02/04/2023: its pay years start on "
+         "03/04/2023"},
+        {{"--date", "2025-04-02"},
+         "error: 02/04/2025 is in the pay year of 2025, which the "
+         "payroll year table sysyear.db does not hold"},
     };
     for (const Case& c : cases) {
         QStringList arguments;
@@ -163,7 +180,10 @@ TEST_F(ExportRangeCommandTest, RefusedLinesAreListedAndSavedAndTheStatusIsOne) {
     const ProgramRun result = runExport({QStringLiteral("--save-errors"), saved});
     EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
     EXPECT_EQ(result.out, path(QStringLiteral("out/APAY.TXT")) +
-                              QStringLiteral("\n2 employees, 3 records\n"
+                              QStringLiteral("\nperiod 2 (Weekly), 08/04/2024 to 14/04/2024\n"
+                                             "groups: 1 Hourly\n"
+                                             "2 employees, 3 records, 17.50 hours "
+                                             "(1 15.50, 2 2.00)\n"
                                              "Unable to Find Employee 1002\n"));
     EXPECT_EQ(readFile(saved), "Unable to Find Employee 1002\r\n");
     EXPECT_EQ(firstLineHours(), QList<double>{8});
@@ -259,6 +279,128 @@ TEST_F(ExportRangeCommandTest, ALastDayGroupWhoseDayIsNoWeekdayIsRefused) {
                                         "(PeriodEnd) 8 is not a weekday 1 (Monday) to 7 "
                                         "(Sunday); correct the group in Quelm\n"));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out/APAY.TXT"))));
+}
+
+// --date takes the period holding the day, whatever the saved number; the output names the period,
+// its dates, the groups and the hours the file holds, as text and as JSON.
+TEST_F(ExportRangeCommandTest, ADateTakesThePeriodHoldingItAndTheOutputNamesIt) {
+    const struct {
+        const char* date;
+        const char* kind;
+        int period;
+        const char* from;
+        const char* to;
+        const char* line;
+    } cases[] = {
+        {"08/04/2024", "weekly", 2, "2024-04-08", "2024-04-14",
+         "period 2 (Weekly), 08/04/2024 to 14/04/2024"},
+        {"2024-04-14", "weekly", 2, "2024-04-08", "2024-04-14",
+         "period 2 (Weekly), 08/04/2024 to 14/04/2024"},
+        {"2024-04-15", "weekly", 3, "2024-04-15", "2024-04-21",
+         "period 3 (Weekly), 15/04/2024 to 21/04/2024"},
+        {"2024-03-31", "weekly", 52, "2024-03-25", "2024-03-31",
+         "period 52 (Weekly), 25/03/2024 to 31/03/2024"},
+        {"2024-03-20", "monthly-date", 2, "2024-02-21", "2024-03-20",
+         "period 2 (Monthly (on Date) day 20), 21/02/2024 to 20/03/2024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        const QStringList arguments{QStringLiteral("--no-link"), QStringLiteral("--date"),
+                                    QLatin1String(c.date), QStringLiteral("--kind"),
+                                    QLatin1String(c.kind)};
+        const ProgramRun json = runExport(arguments + QStringList{QStringLiteral("--json")});
+        ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+        const QJsonObject printedJson = printed(json);
+        EXPECT_EQ(printedJson.value(QStringLiteral("period")).toInt(), c.period);
+        EXPECT_EQ(printedJson.value(QStringLiteral("from")).toString(), QLatin1String(c.from));
+        EXPECT_EQ(printedJson.value(QStringLiteral("to")).toString(), QLatin1String(c.to));
+        const ProgramRun text = runExport(arguments);
+        ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+        EXPECT_EQ(text.out.split(QLatin1Char('\n')).value(1), QLatin1String(c.line));
+    }
+
+    // The week of the fixture's hours: 1001 and 1002 of group 1.
+    const ProgramRun week = runExport({QStringLiteral("--no-link"), QStringLiteral("--json"),
+                                       QStringLiteral("--date"), QStringLiteral("10/04/2024")});
+    ASSERT_EQ(week.exitCode, 0) << week.err.toStdString();
+    const QJsonObject json = printed(week);
+    EXPECT_EQ(json.value(QStringLiteral("kind")).toString(), QLatin1String("Weekly"));
+    EXPECT_EQ(json.value(QStringLiteral("month_day")), QJsonValue(QJsonValue::Null));
+    EXPECT_EQ(json.value(QStringLiteral("groups")).toArray(), QJsonArray{1});
+    EXPECT_EQ(json.value(QStringLiteral("employees")).toInt(), 2);
+    EXPECT_EQ(json.value(QStringLiteral("records")).toInt(), 3);
+    EXPECT_EQ(json.value(QStringLiteral("hours")).toDouble(), 17.5);
+    EXPECT_EQ(json.value(QStringLiteral("hours_by_code")).toArray(),
+              (QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("1")},
+                                      {QStringLiteral("hours"), 15.5}},
+                          QJsonObject{{QStringLiteral("code"), QStringLiteral("2")},
+                                      {QStringLiteral("hours"), 2.0}}}));
+
+    // Dates given alone name no period, and their groups are read without their names.
+    const ProgramRun given = runExport({QStringLiteral("--no-link"), QStringLiteral("--from"),
+                                        QStringLiteral("2024-04-08"), QStringLiteral("--to"),
+                                        QStringLiteral("2024-04-09")});
+    ASSERT_EQ(given.exitCode, 0) << given.err.toStdString();
+    EXPECT_EQ(given.out.split(QLatin1Char('\n')).value(1),
+              QLatin1String("dates 08/04/2024 to 09/04/2024 (given)"));
+    EXPECT_EQ(given.out.split(QLatin1Char('\n')).value(2), QLatin1String("groups: 1, 2, 3, 4"));
+}
+
+// "today" is the day the program runs on: the same outcome as that day written out.
+TEST_F(ExportRangeCommandTest, TodayIsTheDayTheExportRuns) {
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const ProgramRun byWord =
+        runExport({QStringLiteral("--no-link"), QStringLiteral("--date"), QStringLiteral("today")});
+    const ProgramRun byDate =
+        runExport({QStringLiteral("--no-link"), QStringLiteral("--date"), today});
+    EXPECT_EQ(byWord.exitCode, byDate.exitCode);
+    EXPECT_EQ(byWord.out, byDate.out);
+    EXPECT_EQ(byWord.err, byDate.err);
+}
+
+// doctor takes a DBPath that is an alias as the alias: its server reached and logged into, the
+// export's tables opened there; a refused login fails that server's check and the data folder's.
+TEST_F(ExportRangeCommandTest, DoctorChecksADataFolderThatIsAnAliasOnItsServer) {
+    const auto login = quelm::testing::testServerLogin();
+    if (!login) {
+        GTEST_SKIP() << "no test server";
+    }
+    const quelm::testing::TestServerDatabase database(*login);
+    ASSERT_TRUE(database.ready());
+    const QString alias = path(QStringLiteral("windows/QUELMDB.INI"));
+    const auto writeAlias = [&](const QString& passwordFile) {
+        QFile file(alias);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(quelm::testing::aliasSection(
+            QStringLiteral("QSRV"), {login->socket, login->user, passwordFile}, database.name()));
+    };
+    writeAlias(login->passwordFile);
+    const ProgramRun copied =
+        runQuelmPayroll({QStringLiteral("data"), QStringLiteral("copy"), QStringLiteral("--from"),
+                         folder(), QStringLiteral("--to"), QStringLiteral("QSRV")});
+    ASSERT_EQ(copied.exitCode, 0) << copied.err.toStdString();
+    profile::ProfileFile(QLatin1String(kPayrollIniFile))
+        .writeString(QStringLiteral("DatabaseEngine"), QStringLiteral("DBPath"),
+                     QStringLiteral("QSRV"));
+
+    const ProgramRun working = runQuelmPayroll({QStringLiteral("doctor")});
+    for (const char* line : {"alias file: ok: ", "SQL driver: ok: ",
+                             "server QSRV: ok: logged in; the export's tables open",
+                             "data folder: ok: DBPath QSRV is an alias of QUELMDB.INI"}) {
+        EXPECT_TRUE(working.out.contains(QLatin1String(line))) << line << "\n"
+                                                               << working.out.toStdString();
+    }
+
+    const QString wrong = writeFile(QStringLiteral("wrong.pw"), "not-the-password\n");
+    ASSERT_TRUE(QFile::setPermissions(wrong, QFile::ReadOwner | QFile::WriteOwner));
+    writeAlias(wrong);
+    const ProgramRun refused = runQuelmPayroll({QStringLiteral("doctor")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.out.contains(QStringLiteral("server QSRV: FAILING: ")) &&
+                refused.out.contains(QStringLiteral("Access denied")) &&
+                refused.out.contains(QStringLiteral("data folder: FAILING: DBPath QSRV is an "
+                                                    "alias whose server fails")))
+        << refused.out.toStdString();
 }
 
 }  // namespace

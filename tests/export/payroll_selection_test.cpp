@@ -213,5 +213,67 @@ TEST_F(PayrollSelectionTest, GroupsAskedForMustExistAndLastDayGroupsNeedAWeekday
                             "a weekday 1 (Monday) to 7 (Sunday); correct the group in Quelm"));
 }
 
+// A day picks the period holding it and the system year of that period's pay year, at the edges
+// of periods and pay years too; a day no period holds, or in a year the table lacks, is refused.
+TEST_F(PayrollSelectionTest, ADayChoosesThePeriodHoldingItAndItsYear) {
+    makeYears({2023, 2024});
+    makeGroups({{1, "Hourly", PayPeriodKind::Weekly, 0, {2023, 4, 3}},
+                {3, "Fifth", PayPeriodKind::MonthlyOnDate, 5, {2024, 1, 5}}});
+    const GroupList groups = read();
+    const PayrollYears years{2023, 2024};
+    struct Case {
+        qint32 kind;
+        QDate day;
+        qint32 year;
+        qint32 period;
+        QDate first;
+        QDate last;
+    };
+    const Case cases[] = {
+        {PayPeriodKind::Weekly, {2023, 4, 3}, 2023, 1, {2023, 4, 3}, {2023, 4, 9}},
+        {PayPeriodKind::Weekly, {2023, 4, 9}, 2023, 1, {2023, 4, 3}, {2023, 4, 9}},
+        {PayPeriodKind::Weekly, {2023, 4, 10}, 2023, 2, {2023, 4, 10}, {2023, 4, 16}},
+        {PayPeriodKind::Weekly, {2024, 3, 31}, 2023, 52, {2024, 3, 25}, {2024, 3, 31}},
+        {PayPeriodKind::Weekly, {2024, 4, 1}, 2024, 1, {2024, 4, 1}, {2024, 4, 7}},
+        {PayPeriodKind::Weekly, {2024, 12, 31}, 2024, 40, {2024, 12, 30}, {2025, 1, 5}},
+        {PayPeriodKind::MonthlyOnDate, {2024, 2, 5}, 2024, 1, {2024, 1, 6}, {2024, 2, 5}},
+        {PayPeriodKind::MonthlyOnDate, {2024, 2, 6}, 2024, 2, {2024, 2, 6}, {2024, 3, 5}},
+        {PayPeriodKind::MonthlyOnDate, {2025, 1, 5}, 2024, 12, {2024, 12, 6}, {2025, 1, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+        RangeChoice choice;
+        choice.kind = c.kind;
+        choice.holding = c.day;
+        choice.periodNumber = 9;  // the day's period, not this one
+        const ExportRange range =
+            workOutExportRange(groups, years, QStringLiteral("2"), choice, kToday);
+        EXPECT_EQ(range.year, c.year);
+        EXPECT_EQ(range.chosen.periodNumber, c.period);
+        EXPECT_EQ(range.chosen.dates.First, c.first);
+        EXPECT_EQ(range.chosen.dates.Last, c.last);
+    }
+
+    const struct {
+        QDate day;
+        const char* error;
+    } refused[] = {
+        {{2023, 4, 2},
+         "no period of group 1 (Weekly) holds 02/04/2023: its pay years start on "
+         "03/04/2023"},
+        {{2025, 3, 31},
+         "31/03/2025 is in the pay year of 2025, which the payroll year table sysyear.db does "
+         "not hold (years 2023 to 2024)"},
+    };
+    for (const auto& c : refused) {
+        RangeChoice choice;
+        choice.holding = c.day;
+        EXPECT_EQ(quelm::testing::errorTextOf([&] {
+                      workOutExportRange(groups, years, QStringLiteral("2"), choice, kToday);
+                  }),
+                  QLatin1String(c.error));
+    }
+}
+
 }  // namespace
 }  // namespace quelm::exporting

@@ -198,5 +198,44 @@ TEST_F(SharedFoldersCommandTest, AJournalOnlyItsOwnerCanWriteIsNamedWithItsOwner
     }
 }
 
+// A company that shuts a clerk out is named with its owner, group and mode wherever the clerk
+// meets it, never as a file that is missing or not a company.
+TEST_F(SharedFoldersCommandTest, ACompanyAClerkCannotOpenIsNamedWithItsOwnerAndMode) {
+    const QString company = path(QStringLiteral("payroll.mdb"));
+    const QStringList show{QStringLiteral("company"), QStringLiteral("show"), company};
+    const QStringList doctor{QStringLiteral("doctor")};
+    const QStringList useIt{QStringLiteral("settings"), QStringLiteral("set"),
+                            QStringLiteral("--use-db"), company};
+    const auto expectNamed = [](const ProgramRun& run, const QString& owner, const char* mode) {
+        const QString said = run.out + run.err;
+        EXPECT_TRUE(said.contains(QStringLiteral("belongs to user %1").arg(owner)) &&
+                    said.contains(QLatin1String(mode)))
+            << said.toStdString();
+        for (const char* misleading :
+             {"is not a payroll company file", "Database not found", "does not exist"}) {
+            EXPECT_FALSE(said.contains(QLatin1String(misleading))) << said.toStdString();
+        }
+    };
+
+    // The outsider cannot enter the company's folder.
+    for (const QStringList& arguments : {show, doctor, passArguments(), useIt}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const ProgramRun run = runAs(outsider_, arguments);
+        EXPECT_EQ(run.exitCode, arguments == useIt ? 0 : arguments == doctor ? 1 : 2);
+        expectNamed(run, QStringLiteral("root"), "mode 2770");
+    }
+
+    // A clerk of the group, with the company made private by another after an export.
+    ASSERT_EQ(runAs(first_, exportArguments() << QStringLiteral("--no-link")).exitCode, 0);
+    ASSERT_TRUE(runTool(QStringLiteral("chown"), {first_, company}));
+    ASSERT_TRUE(runTool(QStringLiteral("chmod"), {QStringLiteral("0600"), company}));
+    for (const QStringList& arguments : {show, doctor, passArguments(), useIt}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const ProgramRun run = runAs(second_, arguments);
+        EXPECT_EQ(run.exitCode, arguments == useIt ? 0 : arguments == doctor ? 1 : 2);
+        expectNamed(run, first_, "mode 0600");
+    }
+}
+
 }  // namespace
 }  // namespace quelm::exporting::testing

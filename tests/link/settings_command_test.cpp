@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSettings>
 
 namespace quelm {
 namespace {
@@ -77,6 +78,8 @@ TEST_F(SettingsCommandTest, DatabasesAreStoredAbsoluteAndAMissingOneIsWarnedAbou
     EXPECT_EQ(added.exitCode, 0);
     EXPECT_EQ(added.err, QStringLiteral("warning: the database %1 does not exist\n")
                              .arg(path(QStringLiteral("gone.mdb"))));
+    EXPECT_EQ(added.out, QStringLiteral("settings: the link settings saved in %1\n")
+                             .arg(registry_.hiveFile(Hive::CurrentUser)));
     EXPECT_EQ(readSetupSettings(registry_).databases,
               (QStringList{path(QStringLiteral("companies/here.mdb")),
                            path(QStringLiteral("gone.mdb"))}));
@@ -201,6 +204,52 @@ TEST_F(SettingsCommandTest, UnreadableSettingsStopBothActions) {
     EXPECT_TRUE(
         show.err.startsWith(QStringLiteral("error: Error reading preferences Invalid data")))
         << show.err.toStdString();
+}
+
+// --data sets DBPath of Quelm.Ini, what the export's menu entry opens: a folder absolute, an
+// alias as it is; a path that is neither is stored with a warning. Alone, it leaves the link
+// settings alone, even unreadable ones.
+TEST_F(SettingsCommandTest, DataSetsTheDataFolderOfQuelmIni) {
+    writeFile(QStringLiteral("quelm/groupdt.db"), "");
+    writeFile(QStringLiteral("windows/QUELMDB.INI"),
+              "[QSRV]\r\nDBTYPE=MYSQL\r\nDatabase=quelm\r\nUser=clerk\r\n"
+              "Socket=/run/mysqld/mysqld.sock\r\n");
+    registry_.createKey(Hive::CurrentUser, kKey);
+    registry_.writeString(Hive::CurrentUser, kKey, QStringLiteral("Password"),
+                          QStringLiteral("ZZ"));
+    const QString ini = path(QStringLiteral("windows/Quelm.Ini"));
+    const struct {
+        const char* given;
+        QString stored;
+        QString out;
+        QString err;
+    } cases[] = {
+        {"quelm",
+         path(QStringLiteral("quelm")),
+         QStringLiteral("settings: DBPath %1 saved in %2\n")
+             .arg(path(QStringLiteral("quelm")), ini),
+         {}},
+        {"QSRV",
+         QStringLiteral("QSRV"),
+         QStringLiteral("settings: DBPath QSRV (an alias) saved in %1\n").arg(ini),
+         {}},
+        {"gone", path(QStringLiteral("gone")),
+         QStringLiteral("settings: DBPath %1 saved in %2\n").arg(path(QStringLiteral("gone")), ini),
+         QStringLiteral("warning: the data folder %1 is not a folder, nor an alias of "
+                        "QUELMDB.INI\n")
+             .arg(path(QStringLiteral("gone")))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        const ProgramRun set = settings({"set", "--data", c.given}, {}, root());
+        EXPECT_EQ(set.exitCode, 0);
+        EXPECT_EQ(set.out, c.out);
+        EXPECT_EQ(set.err, c.err);
+        const QSettings written(ini, QSettings::IniFormat);
+        EXPECT_EQ(written.value(QStringLiteral("DatabaseEngine/DBPath")).toString(), c.stored);
+    }
+    EXPECT_EQ(stored(QStringLiteral("Password")), QStringLiteral("ZZ"));
+    EXPECT_EQ(settings({"set", "--data", " "}).exitCode, 2);
 }
 
 }  // namespace

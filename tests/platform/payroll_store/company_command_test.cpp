@@ -41,6 +41,9 @@ TEST_F(CompanyCommandTest, CreateThenShowRoundTripsTheCompany) {
     const ProgramRun created = run({QStringLiteral("create"), QStringLiteral("payroll.mdb"),
                                     QStringLiteral("--from"), QStringLiteral("company.json")});
     ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
+    EXPECT_EQ(created.out, QLatin1String("company: created payroll.mdb with 3 employees and 2 "
+                                         "users; only its owner may open it: chmod 660 shares "
+                                         "it with its group\n"));
 
     const ProgramRun shown =
         run({QStringLiteral("show"), QStringLiteral("payroll.mdb"), QStringLiteral("--json")});
