@@ -478,8 +478,9 @@ TEST_F(LinkSetupFormTest, TabReachesTheAboutPanelAfterCancelAndAKeyOpensIt) {
         const auto form = openDialog();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        control<QPushButton>(*form, "Button2")->setFocus();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* cancel = control<QPushButton>(*form, "Button2");
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Tab);
         auto* panel = control<QLabel>(*form, "Panel2");
         ASSERT_EQ(QApplication::focusWidget(), panel);
         EXPECT_EQ(panel->foregroundRole(), QPalette::HighlightedText);
@@ -492,7 +493,9 @@ TEST_F(LinkSetupFormTest, TabReachesTheAboutPanelAfterCancelAndAKeyOpensIt) {
         });
         QTest::keyClick(panel, key);
         EXPECT_EQ(shownTitle, QStringLiteral("About Vantrel"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        control<QLineEdit>(*form, "UserEdit")->setFocus();
         EXPECT_EQ(panel->foregroundRole(), QPalette::WindowText);
     }
 }
