@@ -190,7 +190,8 @@ int runHistoryCommand(const QStringList& arguments) {
                 {run->file, QStringLiteral("the export file of run %1").arg(run->run)},
                 session.company(), registry);
             writeReportPdf(link::runReportHtml(*run, changes, session.company()),
-                           QStringLiteral("Posting run %1").arg(run->run), *pageSize, pdf);
+                           {pdf, QStringLiteral("Posting run %1").arg(run->run), *pageSize,
+                            session.company()});
             QTextStream(stderr) << "history: report of run " << run->run << " written to "
                                 << printableText(pdf) << " (" << pageSize->name() << ')'
                                 << Qt::endl;

@@ -4,9 +4,12 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace quelm {
 
-CheckedSaveFile::CheckedSaveFile(const QString& path) : file_(path) {}
+CheckedSaveFile::CheckedSaveFile(const QString& path, QString model)
+    : file_(path), model_(std::move(model)) {}
 
 bool CheckedSaveFile::fail() {
     if (failure_.isEmpty()) {
@@ -22,7 +25,10 @@ bool CheckedSaveFile::open(std::optional<QFileDevice::Permissions> permissions) 
     if (!file_.open(QIODevice::WriteOnly)) {
         return fail();
     }
-    shareLikeModel(file_.handle(), target, replacing ? target : QString());
+    shareLikeModel(file_.handle(), target,
+                   !model_.isEmpty() ? model_
+                   : replacing       ? target
+                                     : QString());
     if (permissions && !file_.setPermissions(*permissions)) {
         return fail();
     }
@@ -47,8 +53,9 @@ bool CheckedSaveFile::commit() {
 }
 
 std::optional<QString> saveFileContents(const QString& path, const QByteArray& bytes,
-                                        std::optional<QFileDevice::Permissions> permissions) {
-    CheckedSaveFile file(path);
+                                        std::optional<QFileDevice::Permissions> permissions,
+                                        const QString& model) {
+    CheckedSaveFile file(path, model);
     if (file.open(permissions) && file.write(bytes) && file.commit()) {
         return std::nullopt;
     }

@@ -15,10 +15,12 @@ namespace quelm {
 // Each step returns false on failure and keeps its cause ("No space left on device").
 class CheckedSaveFile {
 public:
-    explicit CheckedSaveFile(const QString& path);
+    // `model`: the file whose group's permissions the file takes (a report takes its company's);
+    // empty for the file it replaces, or the folder for a new file.
+    explicit CheckedSaveFile(const QString& path, QString model = {});
 
-    // The file takes the group of its folder and the group's permissions of the file it replaces
-    // (of the folder for a new file); `permissions`, when given, replace those.
+    // The file takes the group of its folder and the group's permissions of the model;
+    // `permissions`, when given, replace those.
     bool open(std::optional<QFileDevice::Permissions> permissions = std::nullopt);
     bool write(const QByteArray& bytes);
     bool commit();
@@ -30,12 +32,13 @@ private:
     bool fail();
 
     QSaveFile file_;
+    QString model_;
     QString failure_;
 };
 
 // The whole file at once; returns the cause of a failure, nullopt when the file was replaced.
 std::optional<QString> saveFileContents(
     const QString& path, const QByteArray& bytes,
-    std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+    std::optional<QFileDevice::Permissions> permissions = std::nullopt, const QString& model = {});
 
 }  // namespace quelm

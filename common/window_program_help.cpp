@@ -1,5 +1,7 @@
 #include "common/window_program_help.h"
 
+#include "common/product_version.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -11,7 +13,7 @@ std::optional<int> answerHelpOrVersion(int argc, char** argv, const WindowProgra
     }
     const char* argument = argv[1];
     if (std::strcmp(argument, "--version") == 0) {
-        std::printf("%s %s\n", help.name, QUELM_VERSION);
+        std::printf("%s %s\n", help.name, productVersion());
         return 0;
     }
     if (std::strcmp(argument, "--help") != 0 && std::strcmp(argument, "-h") != 0) {

@@ -53,7 +53,8 @@ struct RunOutcome {
 };
 
 // Asked with the stale-file warnings before anything is posted; false leaves the company as it
-// is. Without one (the link's windows) the run goes on and the journal keeps the warnings.
+// is. The run window and the command line set one; without one the run goes on and the journal
+// keeps the warnings.
 using StaleQuestion = std::function<bool(const QStringList& warnings)>;
 
 // The refusal of a line whose works number may stand for more than one employee, or for one only

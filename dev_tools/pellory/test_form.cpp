@@ -3,6 +3,7 @@
 #include "platform/library/deliverable_library.h"
 #include "platform/library/export_call.h"
 #include "platform/ui/message_seam.h"
+#include "platform/ui/qt/centre_on_screen.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -30,6 +31,8 @@ TForm1::TForm1(MessageSeam& messages, QString libraryName, QWidget* parent)
     setWindowTitle(QStringLiteral("Test Vantrel"));
     setFixedSize(257, 111);
     createControls();
+    // Without a place of its own the window would open wherever the system puts it: a corner.
+    centreOnScreen(*this);
 }
 
 void TForm1::createControls() {

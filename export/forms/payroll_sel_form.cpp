@@ -168,11 +168,12 @@ void TPayrollSel::createControls() {
     RemoteChk =
         named(new QCheckBox(QStringLiteral("Sage is NOT Installed on this PC"), this), "RemoteChk");
 
+    // Made in the order they are laid out, row by row, which is the order Tab takes them in.
+    sBitBtn1 = named(new QPushButton(QStringLiteral("Setup"), this), "sBitBtn1");
+    sageratesbtn = named(new QPushButton(QStringLiteral("Sage Rates"), this), "sageratesbtn");
     BitBtn1 = named(new QPushButton(QStringLiteral("&OK"), this), "BitBtn1");
     BitBtn1->setDefault(true);
     BitBtn2 = named(new QPushButton(QStringLiteral("&Cancel"), this), "BitBtn2");
-    sBitBtn1 = named(new QPushButton(QStringLiteral("Setup"), this), "sBitBtn1");
-    sageratesbtn = named(new QPushButton(QStringLiteral("Sage Rates"), this), "sageratesbtn");
     // Clicking a button leaves the focus where it was, so that OK checks the identifier once.
     for (QPushButton* button : {BitBtn1, BitBtn2, sBitBtn1, sageratesbtn}) {
         button->setFocusPolicy(Qt::TabFocus);
@@ -287,6 +288,8 @@ void TPayrollSel::connectHandlers() {
             [this] { handled([this] { sBitBtn1Click(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, &TPayrollSel::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    // The field shows the end of a long path; its tip shows the whole of it.
+    connect(DirectoryEdit1, &QLineEdit::textChanged, DirectoryEdit1, &QLineEdit::setToolTip);
     connect(DirectoryEdit1Button, &QToolButton::clicked, this, [this] {
         const QString folder =
             messages_.folderName(QStringLiteral("Output Directory"), DirectoryEdit1->text());

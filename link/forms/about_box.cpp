@@ -1,5 +1,6 @@
 #include "link/forms/about_box.h"
 
+#include "common/product_version.h"
 #include "link/forms/product_picture.h"
 #include "link/payroll_version.h"
 #include "platform/ui/qt/centre_on_screen.h"
@@ -47,7 +48,9 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner) {
     ProgramIcon->setScaledContents(true);
 
     ProductName = boldLabel(QStringLiteral("Vantrel"), QStringLiteral("ProductName"), Panel1);
-    auto* Version = boldLabel(QStringLiteral("Version 31.1"), QStringLiteral("Version"), Panel1);
+    // The caption's words are the form's; the number is the product's, as --version prints it.
+    auto* Version = boldLabel(QStringLiteral("Version ") + QString::fromLatin1(productVersion()),
+                              QStringLiteral("Version"), Panel1);
     auto* Copyright = new QLabel(
         QStringLiteral("Passes Quelm hours to the payroll.\nAll rights reserved."), Panel1);
     Copyright->setObjectName(QStringLiteral("Copyright"));

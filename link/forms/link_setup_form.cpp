@@ -103,6 +103,8 @@ void TLinkSetupFrm::createControls() {
     QPalette linkPalette = Panel2->palette();
     linkPalette.setColor(QPalette::WindowText, Qt::blue);
     Panel2->setPalette(linkPalette);
+    // Reached by Tab as a link is, and opened by Space or Enter; it shows the focus by its colours.
+    Panel2->setFocusPolicy(Qt::TabFocus);
 
     const std::pair<QWidget*, QString> hints[] = {
         {UserEdit, kUserHint},         {PasswordEdit, kPasswordHint},
@@ -280,9 +282,26 @@ bool TLinkSetupFrm::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         }
-        case QEvent::KeyPress:
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
             if (watched == CheckListBox) {
-                CheckListBoxKeyDown(static_cast<QKeyEvent*>(event)->key());
+                CheckListBoxKeyDown(key);
+            }
+            if (watched == Panel2 &&
+                (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+                Panel2Click();
+                return true;
+            }
+            break;
+        }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            if (watched == Panel2) {
+                const bool focused = event->type() == QEvent::FocusIn;
+                Panel2->setAutoFillBackground(focused);
+                Panel2->setBackgroundRole(focused ? QPalette::Highlight : QPalette::Window);
+                Panel2->setForegroundRole(focused ? QPalette::HighlightedText
+                                                  : QPalette::WindowText);
             }
             break;
         case QEvent::MouseButtonRelease: {

@@ -3,6 +3,7 @@
 #include "link/forms/error_messages_form.h"
 #include "link/pass_to_sage.h"
 #include "link/payroll_version.h"
+#include "platform/ui/message_seam.h"
 #include "platform/ui/qt/centre_on_screen.h"
 
 #include <QCloseEvent>
@@ -12,6 +13,13 @@
 #include <QVBoxLayout>
 
 namespace quelm::link {
+
+namespace {
+
+// A box holds this many warnings; a file older than many postings warns once a line.
+constexpr qsizetype kMostWarningsInABox = 10;
+
+}  // namespace
 
 TSageProgressFrm::TSageProgressFrm(MessageSeam& messages, QWidget* owner)
     : QDialog(owner), messages_(messages) {
@@ -33,6 +41,36 @@ TSageProgressFrm::TSageProgressFrm(MessageSeam& messages, QWidget* owner)
     layout->addWidget(StatusLbl);
     layout->addWidget(ProgressBar);
     layout->addWidget(CancelBtn, 0, Qt::AlignHCenter);
+}
+
+void TSageProgressFrm::attach(PassToSageRun& run) {
+    run_ = &run;
+    // A window has a person to answer, so the run asks before it takes the company.
+    run.setStaleQuestion(
+        [this](const QStringList& warnings) { return askToPostStaleFile(warnings); }, true);
+}
+
+bool TSageProgressFrm::askToPostStaleFile(const QStringList& warnings) {
+    QStringList lines = warnings.mid(0, kMostWarningsInABox);
+    if (warnings.size() > kMostWarningsInABox) {
+        lines.append(QStringLiteral("... and %1 more warnings; quelm-payroll pass FILE --dry-run "
+                                    "lists them all")
+                         .arg(warnings.size() - kMostWarningsInABox));
+    }
+    lines.append(QString());
+    lines.append(QStringLiteral("Nothing has been posted yet. Post this file anyway?"));
+    const MessageButton answer = messages_.show({MessageKind::Warning,
+                                                 lines.join(QLatin1Char('\r')),
+                                                 {},
+                                                 MessageButton::Yes | MessageButton::No,
+                                                 MessageButton::No});
+    if (answer != MessageButton::Yes) {
+        // The caller may still call the pass complete: say plainly that it posted nothing.
+        messages_.information(
+            QStringLiteral("Nothing posted: you answered No to posting this file."));
+        return false;
+    }
+    return true;
 }
 
 void TSageProgressFrm::showWindow() {

@@ -22,8 +22,9 @@ class TSageProgressFrm : public QDialog, public RunView {
 public:
     TSageProgressFrm(MessageSeam& messages, QWidget* owner = nullptr);
 
-    // The run this window shows; Cancel and closing by the title bar are passed to it.
-    void attach(PassToSageRun& run) { run_ = &run; }
+    // The run this window shows; Cancel and closing by the title bar are passed to it, and it
+    // asks here before it posts a stale file.
+    void attach(PassToSageRun& run);
 
     void showWindow() override;
     void setStatus(const QString& text) override;
@@ -40,6 +41,9 @@ protected:
     void reject() override;
 
 private:
+    // The run's stale-file warnings in a box that asks before anything is posted; true to post.
+    bool askToPostStaleFile(const QStringList& warnings);
+
     MessageSeam& messages_;
     PassToSageRun* run_ = nullptr;
     bool closing_ = false;

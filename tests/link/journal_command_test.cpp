@@ -14,22 +14,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 namespace quelm::link::testing {
 namespace {
 
 using payroll::CompanyData;
+using quelm::testing::outputOf;
 using quelm::testing::ProgramRun;
 using quelm::testing::runQuelmPayroll;
-
-// What a poppler tool prints about a PDF.
-QString outputOf(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // The program on a terminal (python's pty module) that reads `answer`; the terminal's output,
 // stdout and stderr alike, is `out`.

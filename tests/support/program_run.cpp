@@ -49,4 +49,11 @@ ProgramRun runQuelmPayroll(const QStringList& arguments, const RunOptions& optio
     return runBuiltProgram(QStringLiteral("quelm-payroll"), arguments, options);
 }
 
+QString outputOf(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(kProgramWaitMilliseconds);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 }  // namespace quelm::testing

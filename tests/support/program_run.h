@@ -43,4 +43,7 @@ ProgramRun runBuiltProgram(const QString& name, const QStringList& arguments,
 // Runs the built quelm-payroll to its end, as a script would.
 ProgramRun runQuelmPayroll(const QStringList& arguments, const RunOptions& options = {});
 
+// What a system tool prints on standard output (a PDF's text by pdftotext, its facts by pdfinfo).
+QString outputOf(const QString& program, const QStringList& arguments);
+
 }  // namespace quelm::testing

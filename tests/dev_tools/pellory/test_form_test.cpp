@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -103,10 +105,13 @@ INSTANTIATE_TEST_SUITE_P(Buttons, PelloryButtonTest,
                              return std::string(buttonCase.param.button);
                          });
 
-TEST_F(PelloryTest, ShowsItsCaptionSizeAndStartingPath) {
+TEST_F(PelloryTest, ShowsItsCaptionSizeAndStartingPathCentredOnTheScreen) {
     const auto form = open("LinkStandIn");
     EXPECT_EQ(form->windowTitle(), "Test Vantrel");
     EXPECT_EQ(form->size(), QSize(257, 111));
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    // Within a window frame's width of the centre; the corner would be hundreds of pixels off.
+    EXPECT_LE((form->geometry().center() - screenCentre).manhattanLength(), 10);
     EXPECT_EQ(form->findChild<QLineEdit*>("PathEdit")->text(), "c:\\Apay.txt");
     EXPECT_EQ(form->findChild<QPushButton*>("Button1")->text(), "Pass to Sage");
     EXPECT_EQ(form->findChild<QPushButton*>("Button2")->text(), "About");

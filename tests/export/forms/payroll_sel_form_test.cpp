@@ -473,6 +473,41 @@ TEST_F(PayrollSelTest, TheDateFieldsShowTheWholeDate) {
     });
 }
 
+// Tab goes down the dialog as it is laid out: the buttons row by row, then round to the top.
+TEST_F(PayrollSelTest, TabFollowsTheLayoutDownToTheButtonsAndRoundToTheYear) {
+    makeGroups({kHourly});
+    runExport([&](TPayrollSel& dialog) {
+        typeIdentifier(dialog, QStringLiteral("A"));
+        QStringList reached;
+        for (int step = 0; step < 8; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.append(QApplication::focusWidget()->objectName());
+        }
+        EXPECT_EQ(reached,
+                  (QStringList{"DirectoryEdit1", "DirectoryEdit1Button", "RemoteChk", "sBitBtn1",
+                               "sageratesbtn", "BitBtn1", "BitBtn2", "YearEdit"}));
+        click(dialog, "BitBtn2");
+    });
+}
+
+// The field is narrower than most paths and shows their end; its tip holds the whole path, also
+// once another folder is chosen.
+TEST_F(PayrollSelTest, TheOutputDirectorysTipHoldsTheWholePath) {
+    makeGroups({kHourly});
+    const QString deep = path(QStringLiteral("out/a rather long folder name/and another one"));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    setIniValue(QStringLiteral("Dir"), deep);
+    runExport([&](TPayrollSel& dialog) {
+        auto* edit = control<QLineEdit>(dialog, "DirectoryEdit1");
+        EXPECT_EQ(edit->toolTip(), deep);
+        EXPECT_EQ(edit->cursorPosition(), deep.size());
+        messages.answerNextFileDialog(path(QStringLiteral("out")));
+        QTest::mouseClick(control<QAbstractButton>(dialog, "DirectoryEdit1Button"), Qt::LeftButton);
+        EXPECT_EQ(edit->toolTip(), path(QStringLiteral("out")));
+        click(dialog, "BitBtn2");
+    });
+}
+
 // Such a group would get a blank day and made-up dates: it is named and left out, and the other
 // groups are exported as before.
 TEST_F(PayrollSelTest, ALastDayGroupWhoseDayIsNoWeekdayIsNamedAndLeftOut) {

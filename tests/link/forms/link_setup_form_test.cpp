@@ -471,6 +471,35 @@ TEST_F(LinkSetupFormTest, TheAboutPanelShowsTheAboutBox) {
     EXPECT_EQ(shownTitle, QStringLiteral("About Vantrel"));
 }
 
+// The keyboard reaches it too: Tab after Cancel, then Space or Enter.
+TEST_F(LinkSetupFormTest, TabReachesTheAboutPanelAfterCancelAndAKeyOpensIt) {
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        const auto form = openDialog();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        auto* cancel = control<QPushButton>(*form, "Button2");
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Tab);
+        auto* panel = control<QLabel>(*form, "Panel2");
+        ASSERT_EQ(QApplication::focusWidget(), panel);
+        EXPECT_EQ(panel->foregroundRole(), QPalette::HighlightedText);
+        QString shownTitle;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                shownTitle = box->windowTitle();
+                box->close();
+            }
+        });
+        QTest::keyClick(panel, key);
+        EXPECT_EQ(shownTitle, QStringLiteral("About Vantrel"));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        control<QLineEdit>(*form, "UserEdit")->setFocus();
+        EXPECT_EQ(panel->foregroundRole(), QPalette::WindowText);
+    }
+}
+
 TEST_F(LinkSetupFormTest, TheLinkLibrarysLinkSetupShowsTheDialogModally) {
     DeliverableLibrary library(QStringLiteral("Vantrel"));
     ASSERT_NE(library.handle(), 0u) << library.lastError().toStdString();

@@ -106,11 +106,13 @@ TEST_F(ErrorMessagesFormTest, CancellingTheSaveDialogClosesWithoutWriting) {
     EXPECT_TRUE(QDir(root()).entryList({"*.txt"}).isEmpty());
 }
 
-TEST(AboutBoxTest, NamesTheLinkWithThePayrollVersion) {
+// The product name carries the payroll version; the version line the project's one version,
+// which --version prints and the package carries.
+TEST(AboutBoxTest, NamesTheLinkWithThePayrollVersionAndTheProductsVersion) {
     TAboutBox box;
     EXPECT_EQ(box.windowTitle(), "About Vantrel");
     EXPECT_EQ(box.findChild<QLabel*>("ProductName")->text(), "Vantrel V32");
-    EXPECT_EQ(box.findChild<QLabel*>("Version")->text(), "Version 31.1");
+    EXPECT_EQ(box.findChild<QLabel*>("Version")->text(), "Version " QUELM_PROJECT_VERSION);
     EXPECT_EQ(box.size(), QSize(338, 164));
     QTimer::singleShot(0, &box, [&] {
         QTest::mouseClick(box.findChild<QPushButton*>("OKButton"), Qt::LeftButton);

@@ -92,6 +92,20 @@ TEST_F(PassHoursExportTest, PostsTheExportsHoursWhereTheDecimalSeparatorIsAComma
     }
 }
 
+// The same file again: the clerk is shown the warning and asked, and the box's default posts
+// nothing. A program that calls the link (the remote link, the tester) gets the same box.
+TEST_F(PassHoursExportTest, AFileAlreadyPostedIsPostedAgainOnlyWhenTheClerkSaysSo) {
+    EXPECT_TRUE(passHours("1001,1,7\r\n").isEmpty());
+    EXPECT_TRUE(passHours("1001,1,8\r\n").isEmpty());
+    const QStringList shown = passHours("1001,1,7\r\n");
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].startsWith("box: Warning: this file (SHA-256 ")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(") was already posted to this company as run 1 on "));
+    EXPECT_TRUE(shown[0].endsWith("\n\nNothing has been posted yet. Post this file anyway?"));
+    EXPECT_EQ(shown[1], "box: Nothing posted: you answered No to posting this file.");
+    EXPECT_EQ(hours(), (QList<double>{8, 0}));
+}
+
 TEST_F(PassHoursExportTest, AMissingFileIsAnErrorBoxAndNothingElse) {
     const DeliverableLibrary library(QStringLiteral("Vantrel"));
     auto passHoursToSage = reinterpret_cast<TextEntryPoint>(library.entryPoint("PassHoursToSage"));

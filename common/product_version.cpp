@@ -1,0 +1,9 @@
+#include "common/product_version.h"
+
+namespace quelm {
+
+const char* productVersion() {
+    return QUELM_VERSION;
+}
+
+}  // namespace quelm
