@@ -389,7 +389,8 @@ int runExportCommand(const QStringList& arguments) {
     std::optional<PassResult> passed;
     if (!options.noLink && !settings.remote) {
         // With --json the refused lines go into this command's JSON, not before it.
-        passed = runPass(file, {options.saveErrorsTo, options.json, false, false, false});
+        passed = runPass(
+            file, {options.saveErrorsTo, options.json, false, false, false, periodText(summary)});
     }
     // A hand-off skipped by the settings, not by the user's own --no-link, is said.
     const QString notPassed =

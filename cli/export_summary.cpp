@@ -39,6 +39,8 @@ bool isMonthlyByDay(qint32 kind) {
            kind == exporting::PayPeriodKind::MonthlyLastDay;
 }
 
+}  // namespace
+
 QString periodText(const ExportSummary& summary) {
     const exporting::TExportRequest& request = summary.request;
     const QString dates =
@@ -55,8 +57,6 @@ QString periodText(const ExportSummary& summary) {
         .arg(kind, dates,
              summary.datesGiven ? QStringLiteral(" (given in place of the period's)") : QString());
 }
-
-}  // namespace
 
 void addFileHours(ExportSummary& summary, const std::vector<exporting::TEmpListObj>& employees,
                   const std::array<QString, 6>& rateCodes, bool outputZeroHours) {

@@ -39,6 +39,10 @@ void addFileHours(ExportSummary& summary, const std::vector<exporting::TEmpListO
 // "period 2 (Weekly), 08/04/2024 to 14/04/2024", "groups: 1 Hourly, 3 Late",
 // "2 employees, 3 records, 23.50 hours (BASIC 15.50, OT1 8.00)".
 QStringList summaryLines(const ExportSummary& summary);
+
+// The period and dates exported: "period 37 (Weekly), 07/12/2026 to 13/12/2026", or
+// "dates 07/12/2026 to 09/12/2026 (given)" for dates given alone.
+QString periodText(const ExportSummary& summary);
 // The same in the export's JSON: period, kind, monthDay, from, to, groups, employees, records,
 // hours and hoursByCode.
 QJsonObject summaryJson(const ExportSummary& summary);

@@ -90,6 +90,8 @@ QJsonObject runJson(const JournalRun& run, bool held) {
             {QStringLiteral("undoes"),
              run.undoes == 0 ? QJsonValue(QJsonValue::Null) : QJsonValue(qint64{run.undoes})},
             {QStringLiteral("warnings"), QJsonArray::fromStringList(run.warnings)},
+            {QStringLiteral("period"),
+             run.period.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(run.period)},
             {QStringLiteral("held"), held}};
 }
 
@@ -127,6 +129,9 @@ void printChanges(QTextStream& out, const JournalRun& run,
                   const std::vector<JournalChange>& changes) {
     out << "file " << printableText(run.file) << ", " << run.fileSize << " bytes, SHA-256 "
         << run.sha256 << '\n';
+    if (!run.period.isEmpty()) {
+        out << printableText(run.period) << '\n';  // "period 37 (Weekly), ..." as exported
+    }
     for (const QString& warning : run.warnings) {
         out << printableText(warning) << '\n';
     }

@@ -17,6 +17,7 @@
 #include "common/error.h"
 #include "common/format_settings.h"
 #include "common/printable_text.h"
+#include "common/product_version.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -113,7 +114,7 @@ int main(int argc, char* argv[]) {
     }
     QString name = arguments.takeFirst();
     if (name == QLatin1String("--version")) {
-        out << "quelm-payroll " << QUELM_VERSION << Qt::endl;
+        out << "quelm-payroll " << quelm::productVersion() << Qt::endl;
         return kDone;
     }
     // "help COMMAND [ACTION]" is "COMMAND [ACTION] --help".

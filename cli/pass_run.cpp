@@ -254,6 +254,7 @@ PassResult runPass(const QString& exportFile, const PassOptions& options) {
     PassConsoleSeam messages(view);
     link::PassToSageRun run({messages, view, payroll::storeConnectionFactory(), registry});
     messages.setRun(&run);
+    run.setFilePeriod(options.filePeriod);
     run.setStaleQuestion(
         [&options](const QStringList& warnings) {
             return confirmStaleFile(warnings, options.assumeYes);

@@ -16,6 +16,8 @@ struct PassOptions {
     // Posts a stale file without asking (a stale file is posted with a warning anyway when there
     // is no terminal to ask on).
     bool assumeYes = false;
+    // The period and dates of the file, when the export that wrote it hands it over.
+    QString filePeriod;
 };
 
 struct PassResult {

@@ -27,9 +27,10 @@ namespace {
 // Marks the file as a posting journal ("QPJL") and gives the layout's version. Version 1 recorded
 // a pending run's lines as 'pending' and rewrote every line when the run ended; version 2 records
 // them with the outcome they get when the run is applied, so that ending a run rewrites only the
-// lines that did not get it.
+// lines that did not get it; version 3 adds the period and dates of the file a run posted, where
+// the export that handed it over said them.
 constexpr std::int64_t kApplicationId = 0x51504a4c;
-constexpr std::int64_t kLayoutVersion = 2;
+constexpr std::int64_t kLayoutVersion = 3;
 
 const QString kSchema = QStringLiteral(R"sql(
 CREATE TABLE journal(
@@ -46,7 +47,8 @@ CREATE TABLE runs(
     file TEXT NOT NULL,
     file_size INTEGER NOT NULL,
     sha256 TEXT NOT NULL,
-    warnings TEXT NOT NULL);
+    warnings TEXT NOT NULL,
+    period TEXT);
 CREATE TABLE changes(
     run INTEGER NOT NULL REFERENCES runs(run),
     line INTEGER NOT NULL,
@@ -235,13 +237,8 @@ void PostingJournal::check(const QString& company) {
         if (recorded != companyName) {
             fail(QStringLiteral("belongs to another company (%1)").arg(recorded), moveAside);
         }
-        if (version == 1) {
-            // Only the lines of runs still pending are 'pending': they get the outcome that
-            // version 2 records for them. Done twice by two programs, it ends the same.
-            connection_->executeScript(
-                QStringLiteral("BEGIN IMMEDIATE; UPDATE changes SET outcome = 'posted' WHERE "
-                               "outcome = 'pending'; PRAGMA user_version = %1; COMMIT")
-                    .arg(kLayoutVersion));
+        if (version < kLayoutVersion) {
+            upgradeLayout();
         }
     } catch (const SqliteError& error) {
         connection_->rollback();
@@ -254,6 +251,25 @@ void PostingJournal::check(const QString& company) {
                  .arg(openProblem(path_, error.message())),
              QStringLiteral("If it is damaged, move it aside"));
     }
+}
+
+void PostingJournal::upgradeLayout() {
+    // Read again under the write lock: of two programs upgrading at once, the second finds it done.
+    connection_->executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+    const std::int64_t version = pragmaValue(*connection_, QStringLiteral("PRAGMA user_version"));
+    if (version == 1) {
+        // Only the lines of runs still pending are 'pending': they get the outcome that version 2
+        // records for them.
+        connection_->executeScript(
+            QStringLiteral("UPDATE changes SET outcome = 'posted' WHERE outcome = 'pending'"));
+    }
+    if (version < 3 && pragmaValue(*connection_, QStringLiteral("SELECT count(*) FROM "
+                                                                "pragma_table_info('runs') "
+                                                                "WHERE name = 'period'")) == 0) {
+        connection_->executeScript(QStringLiteral("ALTER TABLE runs ADD COLUMN period TEXT"));
+    }
+    connection_->executeScript(
+        QStringLiteral("PRAGMA user_version = %1; COMMIT").arg(kLayoutVersion));
 }
 
 ByteRangeLockFile& PostingJournal::runLocks() const {

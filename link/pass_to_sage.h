@@ -84,6 +84,9 @@ public:
         staleQuestion_ = std::move(question);
         questionWaits_ = waitsForAnswer;
     }
+    // The period and dates the file holds, as the export that wrote it says them: the journal
+    // records them with the run.
+    void setFilePeriod(QString period) { filePeriod_ = std::move(period); }
     // Posts without working out the before values and without recording the run: only for
     // measuring what the journal costs (bench/pass_hours_bench); no program posts this way.
     void leaveOutJournalForMeasuring() { journalled_ = false; }
@@ -142,6 +145,7 @@ private:
     QString dataFile_;
     QString databasePath_;
     QString userName_;
+    QString filePeriod_;
     QString password_;
     FieldPositions positions_;
     bool cancelled_ = false;

@@ -189,6 +189,7 @@ void PassToSageRun::recordRun(const std::vector<JournalChange>& plan) {
     run.fileSize = fileSize_;
     run.sha256 = sha256_;
     run.warnings = outcome_.staleWarnings;
+    run.period = filePeriod_;
     outcome_.journalRun = journal_->recordPending(run, plan);
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 const QString kRunColumns = QStringLiteral(
     "run, state, undoes, started, ended, system_user, payroll_user, program, file, file_size, "
-    "sha256, warnings, (SELECT count(*) FROM changes WHERE changes.run = runs.run)");
+    "sha256, warnings, period, (SELECT count(*) FROM changes WHERE changes.run = runs.run)");
 
 const QString kChangeColumns = QStringLiteral(
     "line, works_number, employee, employee_index, employee_name, position, payment_reference, "
@@ -69,7 +69,8 @@ JournalRun runFrom(const SqliteStatement& row) {
     run.fileSize = row.integer(9);
     run.sha256 = row.text(10);
     run.warnings = row.text(11).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    run.lines = static_cast<int>(row.integer(12));
+    run.period = row.isNull(12) ? QString() : row.text(12);
+    run.lines = static_cast<int>(row.integer(13));
     return run;
 }
 
@@ -167,11 +168,12 @@ std::int64_t PostingJournal::recordPending(JournalRun run,
         connection_->executeScript(QStringLiteral("BEGIN IMMEDIATE"));
         connection_->execute(
             QStringLiteral("INSERT INTO runs(state, undoes, started, system_user, payroll_user, "
-                           "program, file, file_size, sha256, warnings) VALUES "
-                           "('pending', ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
+                           "program, file, file_size, sha256, warnings, period) VALUES "
+                           "('pending', ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"),
             {run.undoes == 0 ? QVariant() : QVariant(qint64{run.undoes}), timeText(run.started),
              run.systemUser, run.payrollUser, run.program, run.file, qint64{run.fileSize},
-             run.sha256, run.warnings.join(QLatin1Char('\n'))});
+             run.sha256, run.warnings.join(QLatin1Char('\n')),
+             run.period.isEmpty() ? QVariant() : QVariant(run.period)});
         number = connection_->lastInsertRowid();
         // Held before the record commits: no one sees this run pending without its holder.
         if (!runLocks().tryLock(number, ByteRangeLockFile::LockMode::Exclusive)) {

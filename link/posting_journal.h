@@ -66,7 +66,10 @@ struct JournalRun {
     std::int64_t fileSize = 0;
     QString sha256;
     QStringList warnings;  // the stale-file warnings the run was posted with
-    int lines = 0;         // lines recorded (filled when read)
+    // The period and dates of the file, as the export that handed it over said them; empty when
+    // the run was not handed its file by the command line's export.
+    QString period;
+    int lines = 0;  // lines recorded (filled when read)
 };
 
 // A run this program starts now for the payroll user: when, the system user and the program.
@@ -141,6 +144,8 @@ private:
     // a journal is never seen half made; a journal another program made meanwhile is kept.
     static void create(const QString& path, const QString& company);
     void check(const QString& company);
+    // Brings a journal of an older layout to this one, in one transaction.
+    void upgradeLayout();
     void setState(std::int64_t run, RunState state);
     // Gives the run the state, and the runs down its chain of undos theirs.
     void setChainState(std::int64_t run, RunState state);

@@ -42,6 +42,9 @@ QString heading(const JournalRun& run, const QString& company) {
         html += fact(QStringLiteral("Undoes"), QStringLiteral("run %1").arg(run.undoes));
     } else {
         html += fact(QStringLiteral("File"), escaped(run.file));
+        if (!run.period.isEmpty()) {
+            html += fact(QStringLiteral("Period"), escaped(run.period));
+        }
         html += fact(QStringLiteral("Size"), QStringLiteral("%1 bytes").arg(run.fileSize));
         // Small enough to stay on one line, on Letter as on A4.
         html +=

@@ -174,6 +174,43 @@ TEST_F(ExportRangeCommandTest, HandsTheFileToTheLinkAsPassDoes) {
     EXPECT_EQ(firstLineHours(), (QList<double>{8, 7.5}));
 }
 
+// The run the export hands over keeps the file's period and dates: history and the report say them.
+TEST_F(ExportRangeCommandTest, TheHandedOverRunKeepsTheFilesPeriod) {
+    makeCompany(true);
+    const ProgramRun result = runExport({QStringLiteral("--date"), QStringLiteral("2024-04-08"),
+                                         QStringLiteral("--kind"), QStringLiteral("weekly")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QString period = QStringLiteral("period 2 (Weekly), 08/04/2024 to 14/04/2024");
+    ASSERT_TRUE(result.out.contains(period)) << result.out.toStdString();
+
+    const QJsonObject runs =
+        QJsonDocument::fromJson(
+            runQuelmPayroll({QStringLiteral("history"), QStringLiteral("--json")}).out.toUtf8())
+            .object();
+    EXPECT_EQ(runs.value(QStringLiteral("runs")).toArray().at(0)[QStringLiteral("period")], period);
+    EXPECT_TRUE(
+        runQuelmPayroll({QStringLiteral("history"), QStringLiteral("1")}).out.contains(period));
+    const QString pdf = path(QStringLiteral("run1.pdf"));
+    ASSERT_EQ(runQuelmPayroll(
+                  {QStringLiteral("history"), QStringLiteral("1"), QStringLiteral("--pdf"), pdf})
+                  .exitCode,
+              0);
+    EXPECT_TRUE(quelm::testing::outputOf(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
+                    .contains(period));
+
+    // A file passed by hand has no period to keep.
+    ASSERT_EQ(runQuelmPayroll({QStringLiteral("pass"), path(QStringLiteral("out/APAY.TXT")),
+                               QStringLiteral("--yes")})
+                  .exitCode,
+              0);
+    const QJsonObject again =
+        QJsonDocument::fromJson(
+            runQuelmPayroll({QStringLiteral("history"), QStringLiteral("--json")}).out.toUtf8())
+            .object();
+    EXPECT_EQ(again.value(QStringLiteral("runs")).toArray().at(0)[QStringLiteral("period")],
+              QJsonValue(QJsonValue::Null));
+}
+
 TEST_F(ExportRangeCommandTest, RefusedLinesAreListedAndSavedAndTheStatusIsOne) {
     makeCompany(false);
     const QString saved = path(QStringLiteral("refused.txt"));

@@ -255,7 +255,8 @@ TEST_F(PostingJournalTest, APendingRunIsSettledAgainstTheCompany) {
         if (given.firstLayout) {
             SqliteConnection(journalPath, SqliteConnection::Mode::ReadWrite, {})
                 .executeScript(QStringLiteral("UPDATE changes SET outcome = 'pending' WHERE run = "
-                                              "%1; PRAGMA user_version = 1")
+                                              "%1; ALTER TABLE runs DROP COLUMN period; "
+                                              "PRAGMA user_version = 1")
                                    .arg(pending));
         }
 
@@ -269,7 +270,8 @@ TEST_F(PostingJournalTest, APendingRunIsSettledAgainstTheCompany) {
         SqliteConnection read(journalPath, SqliteConnection::Mode::ReadOnly, {});
         SqliteStatement version(read, QStringLiteral("PRAGMA user_version"));
         ASSERT_TRUE(version.step());
-        EXPECT_EQ(version.integer(0), 2);
+        EXPECT_EQ(version.integer(0), 3);  // and its runs have a period, empty for these
+        EXPECT_EQ(journal()->run(pending)->period, QString());
         const Values values = valuesOf(stored());
         EXPECT_EQ(values[0][0].first, given.hoursAfterSettling);
         EXPECT_EQ(values[0][1].first, given.settled == RunState::Applied ? 6 : 2);
