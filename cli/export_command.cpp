@@ -389,8 +389,10 @@ int runExportCommand(const QStringList& arguments) {
     std::optional<PassResult> passed;
     if (!options.noLink && !settings.remote) {
         // With --json the refused lines go into this command's JSON, not before it.
-        passed = runPass(
-            file, {options.saveErrorsTo, options.json, false, false, false, periodText(summary)});
+        passed = runPass(file, {.saveErrorsTo = options.saveErrorsTo,
+                                .json = options.json,
+                                .printJson = false,
+                                .filePeriod = periodText(summary)});
     }
     // A hand-off skipped by the settings, not by the user's own --no-link, is said.
     const QString notPassed =

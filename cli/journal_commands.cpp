@@ -23,7 +23,6 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 namespace quelm::cli {
@@ -287,17 +286,17 @@ struct AskedUndo {
 // On a terminal the user sees what the undo would change and decides before anything is locked;
 // the undo then goes ahead only if the company still holds what was shown.
 AskedUndo askUser(link::JournalSession& session, std::optional<std::int64_t> wanted) {
-    auto shown = std::make_shared<link::UndoResult>(link::undoRun(session, wanted, true));
-    if (shown->lines.size() == static_cast<std::size_t>(refusedLines(*shown))) {
-        return {shown->undone, {}, false};  // nothing would be restored: nothing to ask
+    const link::UndoResult shown = link::undoRun(session, wanted, true);
+    if (shown.lines.size() == static_cast<std::size_t>(refusedLines(shown))) {
+        return {shown.undone, {}, false};  // nothing would be restored: nothing to ask
     }
     QTextStream err(stderr);
-    printUndoLines(err, *shown);
+    printUndoLines(err, shown);
     err.flush();  // the lines come before the question
     const bool yes = userSaysYes(
-        QStringLiteral("Nothing has been changed yet. Undo run %1 as shown?").arg(shown->undone));
-    return {shown->undone,
-            [shown](const link::UndoResult& now) { return sameAsShown(*shown, now); }, !yes};
+        QStringLiteral("Nothing has been changed yet. Undo run %1 as shown?").arg(shown.undone));
+    return {shown.undone, [shown](const link::UndoResult& now) { return sameAsShown(shown, now); },
+            !yes};
 }
 
 }  // namespace
